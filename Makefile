@@ -1,0 +1,70 @@
+# Pennaro: `make run` builds and starts the editor, `make test` builds and runs every suite.
+# Both install what they need first (Debian packages and the npm lockfile).
+
+SHELL := /bin/bash
+BUILD := build/host
+JOBS ?= $(shell nproc)
+
+APT_PACKAGES := \
+	build-essential cmake pkg-config \
+	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin \
+	libboost-json1.81-dev libicu-dev \
+	libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm \
+	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
+	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	xvfb xauth poppler-utils qpdf chromium \
+	python3
+
+.PHONY: deps apt-deps build front host run test test-host test-front test-e2e bench clean
+
+# Quick when everything is present: apt only runs when a package is missing,
+# npm ci only when the lockfile changed since the last install.
+deps: node_modules/.installed
+
+apt-deps:
+	@missing=""; for p in $(APT_PACKAGES); do \
+		[ "$$(dpkg-query -W -f='$${db:Status-Status}' $$p 2>/dev/null)" = installed ] || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+		echo "installing:$$missing"; \
+		SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+		$$SUDO apt-get update -q && \
+		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+node_modules/.installed: package.json package-lock.json | apt-deps
+	@command -v npm >/dev/null || { SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+		$$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q nodejs npm; }
+	npm ci --no-audit --no-fund
+	@touch $@
+
+front: deps
+	npx vite build
+
+host: front
+	cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNARO_DIST=$(CURDIR)/dist >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: host
+
+run: build
+	$(BUILD)/pennaro $(ARGS)
+
+test-host: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-front: deps
+	npx tsc --noEmit
+	npx vitest run
+
+test-e2e: build
+	node tests/e2e/run.mjs
+
+test: test-front test-host test-e2e
+
+bench: build
+	bash host/bench/run.sh
+
+clean:
+	rm -rf build dist

@@ -1,0 +1,22 @@
+// The program's command table, gathered from the modules that own the bodies.
+// Each module exposes its entries; a name is unknown until its body exists.
+#include "lib/dispatch.hpp"
+
+#include <vector>
+
+namespace pennaro {
+
+std::span<const CommandEntry> command_table() {
+  static const std::vector<CommandEntry> table = [] {
+    std::vector<CommandEntry> all;
+    for (std::span<const CommandEntry> module : std::initializer_list<std::span<const CommandEntry>>{
+             // modules register here
+         }) {
+      all.insert(all.end(), module.begin(), module.end());
+    }
+    return all;
+  }();
+  return table;
+}
+
+}  // namespace pennaro

@@ -1,0 +1,46 @@
+#include "lib/dispatch.hpp"
+
+#include "lib/json_text.hpp"
+
+#include <boost/json/parse.hpp>
+
+namespace pennaro {
+
+CommandReply CommandReply::text(std::string_view value) { return {true, json_string(value)}; }
+
+CommandReply CommandReply::texts(const std::vector<std::string>& values) {
+  return {true, json_string_array(values)};
+}
+
+std::string CommandReply::json_text() const { return ok ? payload : json_string(payload); }
+
+std::optional<CommandReply> dispatch_in(std::span<const CommandEntry> table, std::string_view name,
+                                        std::string_view arguments_json) {
+  const CommandEntry* entry = nullptr;
+  for (const CommandEntry& candidate : table) {
+    if (candidate.name == name) {
+      entry = &candidate;
+      break;
+    }
+  }
+  if (entry == nullptr) return std::nullopt;
+
+  // The page always sends JSON.stringify output; anything unreadable counts as
+  // "no arguments", so every required key is then reported missing.
+  boost::system::error_code ec;
+  boost::json::value arguments = boost::json::parse(arguments_json, ec);
+  if (ec) arguments = nullptr;
+
+  CommandArgs args(entry->name, arguments);
+  try {
+    return entry->body(args);
+  } catch (const ArgumentRefused& refused) {
+    return CommandReply::failure(refused.what());
+  }
+}
+
+std::optional<CommandReply> dispatch_command(std::string_view name, std::string_view arguments_json) {
+  return dispatch_in(command_table(), name, arguments_json);
+}
+
+}  // namespace pennaro

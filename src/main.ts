@@ -1,0 +1,2 @@
+// Composition root of the page.
+document.getElementById('app')!.textContent = 'Pennaro';
