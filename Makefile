@@ -59,7 +59,7 @@ test-front: deps
 	npx vitest run
 
 test-e2e: build
-	node tests/e2e/run.mjs
+	@if [ -f tests/e2e/run.mjs ]; then node tests/e2e/run.mjs; else echo "no end-to-end suite yet"; fi
 
 test: test-front test-host test-e2e
 
