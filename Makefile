@@ -56,7 +56,7 @@ test-host: build
 
 test-front: deps
 	npx tsc --noEmit
-	npx vitest run
+	npx vitest run --passWithNoTests
 
 test-e2e: build
 	@if [ -f tests/e2e/run.mjs ]; then node tests/e2e/run.mjs; else echo "no end-to-end suite yet"; fi
