@@ -13,7 +13,7 @@ APT_PACKAGES := \
 	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
 	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth poppler-utils qpdf chromium \
+	xvfb xauth xdotool poppler-utils qpdf chromium \
 	python3
 
 .PHONY: deps apt-deps build front host run test test-host test-front test-e2e bench clean

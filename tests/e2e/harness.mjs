@@ -266,9 +266,61 @@ class App {
     }
   }
 
+  // Keys for the native windows of the program (message boxes, file and print dialogs),
+  // sent to the focused X window; xdotool names such as 'Return', 'Escape', 'ctrl+a'.
+  async nativeKey(...keys) {
+    await runXdotool(this.display, ['key', '--clearmodifiers', ...keys]);
+  }
+
+  async nativeType(text) {
+    await runXdotool(this.display, ['type', '--clearmodifiers', '--delay', '20', text]);
+  }
+
+  // The titles of the program's visible native windows (the main window, open dialogs).
+  async nativeWindowTitles() {
+    const ids = (await runXdotool(this.display, ['search', '--onlyvisible', '--pid', String(this.pid), '--name', '.*'], true))
+      .split('\n')
+      .filter(Boolean);
+    const titles = [];
+    for (const id of ids) titles.push((await runXdotool(this.display, ['getwindowname', id], true)).trim());
+    return titles;
+  }
+
+  // Resolves with the exit status once the program has ended.
+  async waitForExit(timeoutMs = 10000) {
+    if (this.exited) return this.child.exitCode;
+    return withTimeout(
+      new Promise((resolve) => this.child.once('exit', (code) => resolve(code))),
+      timeoutMs,
+      `pennaro did not exit within ${timeoutMs} ms`,
+    );
+  }
+
   get exited() {
     return this.child.exitCode !== null || this.child.signalCode !== null;
   }
+}
+
+// Runs xdotool on the test display; with `output`, resolves with what it printed
+// (a search that finds nothing exits with status 1 and prints nothing).
+function runXdotool(displayName, args, output = false) {
+  return withTimeout(
+    new Promise((resolve, reject) => {
+      const child = spawn('xdotool', args, {
+        stdio: ['ignore', output ? 'pipe' : 'ignore', 'ignore'],
+        env: { ...process.env, DISPLAY: displayName },
+      });
+      let text = '';
+      if (output) child.stdout.on('data', (chunk) => (text += chunk));
+      child.on('error', reject);
+      child.on('exit', (code) => {
+        if (code === 0 || (output && code === 1 && !text)) resolve(text);
+        else reject(new Error(`xdotool ${args.join(' ')}: status ${code}`));
+      });
+    }),
+    10000,
+    'xdotool did not finish',
+  );
 }
 
 // Starts the program on a prepared home; resolves once the page's load event has fired.
@@ -325,6 +377,7 @@ export async function launch({ config, files, args = [], env = {}, startTimeoutM
     const app = new App({ tmpDir, docsDir, configPath, child, client, port });
     Object.defineProperty(app, 'stderr', { get: () => stderr });
     app.startedAt = startedAt;
+    app.display = displayName;
     await client.Page.enable();
     await client.Runtime.enable();
     await app.waitFor("document.readyState === 'complete'", startTimeoutMs);

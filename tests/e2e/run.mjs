@@ -21,6 +21,10 @@ const stopping = async () => {
   process.exit(130);
 };
 process.on('SIGINT', stopping);
+// A test that stops early may leave a page call pending; its later failure must not end the run.
+process.on('unhandledRejection', (reason) => {
+  console.log(`     (unhandled rejection: ${reason && reason.message ? reason.message : reason})`);
+});
 process.on('SIGTERM', stopping);
 
 try {

@@ -1,6 +1,28 @@
 // The shell as the page sees it: the embedded page, the command channel,
 // the permission list, the link opener and the window commands.
-import { test, assert } from './harness.mjs';
+import path from 'node:path';
+import { test, assert, sleep } from './harness.mjs';
+
+// Waits until the program shows a native window beside the main one (a box or a dialog).
+async function waitForDialog(app, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
+    if (titles.length > 1) return titles;
+    if (Date.now() > deadline) throw new Error(`no dialog appeared: ${titles.join(', ')}`);
+    await sleep(100);
+  }
+}
+
+async function waitForNoDialog(app, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
+    if (titles.length <= 1) return;
+    if (Date.now() > deadline) throw new Error(`a dialog stayed open: ${titles.join(', ')}`);
+    await sleep(100);
+  }
+}
 
 test('the page comes from the asset table, titled Pennaro', async (app) => {
   assert.equal(await app.evaluate('document.title'), 'Pennaro');
@@ -141,9 +163,84 @@ test('alert returns at once, confirm answers through the dialog message', async 
   assert.ok(elapsed < 100, `alert took ${elapsed} ms`);
 });
 
-test('the clipboard takes text from the page', async (app) => {
-  await app.evaluate(`window.focus()`);
-  await app.evaluate(`navigator.clipboard.writeText('copié')`);
+test('native message boxes: alert does not wait, confirm answers yes and no', async (app) => {
+  // The box is on screen while the page goes on.
+  assert.equal(await app.evaluate(`alert('Bonjour'), 'after'`), 'after');
+  const titles = await waitForDialog(app);
+  assert.deepEqual(titles, ['Pennaro', 'Pennaro']);
+  await app.nativeKey('Return');
+  await waitForNoDialog(app);
+
+  for (const [key, expected] of [['Return', true], ['Escape', false]]) {
+    const answer = app.evaluate(`confirm('Fermer sans enregistrer ?').then((v) => ({ v, type: typeof v }))`);
+    await waitForDialog(app);
+    await app.nativeKey(key);
+    assert.deepEqual(await answer, { v: expected, type: 'boolean' });
+    await waitForNoDialog(app);
+  }
+});
+
+test('file dialogs answer the chosen path, or null when cancelled', async (app) => {
+  const note = path.join(app.docsDir, 'Note.md');
+  const filters = [{ name: 'Markdown', extensions: ['md', 'markdown', 'mdown'] }];
+  const opened = app.evaluate(`window.pennaroShell.call('dialog', 'open', ${JSON.stringify({ multiple: false, filters, defaultPath: note })})`);
+  await waitForDialog(app);
+  await app.nativeKey('Return');
+  assert.equal(await opened, note);
+  await waitForNoDialog(app);
+
+  // Saving proposes the first filter's extension when the name has none.
+  const saved = app.evaluate(`window.pennaroShell.call('dialog', 'save', ${JSON.stringify({
+    filters: [{ name: 'Markdown', extensions: ['md'] }],
+    defaultPath: path.join(app.docsDir, 'Nouveau'),
+  })})`);
+  await waitForDialog(app);
+  await app.nativeKey('Return');
+  assert.equal(await saved, path.join(app.docsDir, 'Nouveau.md'));
+  await waitForNoDialog(app);
+
+  const cancelled = app.evaluate(`window.pennaroShell.call('dialog', 'open', { filters: ${JSON.stringify(filters)} })`);
+  await waitForDialog(app);
+  await app.nativeKey('Escape');
+  assert.equal(await cancelled, null);
+}, { files: { 'Note.md': '# Note' } });
+
+test('the web view prompt, print dialog, element full screen and clipboard work', async (app) => {
+  const answer = app.evaluate(`prompt("URL de l'image :", 'abc')`);
+  await waitForDialog(app);
+  await app.nativeKey('ctrl+a');
+  await app.nativeType('https://example.org/a.png');
+  await app.nativeKey('Return');
+  assert.equal(await answer, 'https://example.org/a.png');
+  await waitForNoDialog(app);
+
+  const cancelled = app.evaluate(`prompt('Tapez un numéro :')`);
+  await waitForDialog(app);
+  await app.nativeKey('Escape');
+  assert.equal(await cancelled, null);
+  await waitForNoDialog(app);
+
+  assert.equal(await app.evaluate(`window.print(), 'asked'`), 'asked');
+  const titles = await waitForDialog(app);
+  assert.ok(titles.includes('Print'), titles.join(', '));
+  await app.nativeKey('Escape');
+  await waitForNoDialog(app);
+
+  await app.evaluate(`document.documentElement.requestFullscreen()`);
+  await app.waitFor(`window.pennaroShell.call('window', 'is_fullscreen')`);
+  assert.equal(await app.evaluate('document.fullscreenElement === document.documentElement'), true);
+  await app.evaluate(`document.exitFullscreen()`);
+  await app.waitFor(`window.pennaroShell.call('window', 'is_fullscreen').then((v) => !v)`);
+
+  assert.equal(
+    await app.evaluate(`navigator.clipboard.writeText('copié ✓').then(() => navigator.clipboard.readText())`),
+    'copié ✓',
+  );
+});
+
+test('closing the window ends the program with status 0', async (app) => {
+  await app.evaluate(`void window.pennaroShell.call('window', 'close')`);
+  assert.equal(await app.waitForExit(10000), 0);
 });
 
 test('navigation away from the program origin is refused', async (app) => {
