@@ -272,6 +272,10 @@ class App {
     await runXdotool(this.display, ['key', '--clearmodifiers', ...keys]);
   }
 
+  async nativeXdotool(args) {
+    await runXdotool(this.display, args);
+  }
+
   async nativeType(text) {
     await runXdotool(this.display, ['type', '--clearmodifiers', '--delay', '20', text]);
   }

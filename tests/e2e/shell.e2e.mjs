@@ -1,7 +1,38 @@
 // The shell as the page sees it: the embedded page, the command channel,
 // the permission list, the link opener and the window commands.
+import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { test, assert, sleep } from './harness.mjs';
+import { test, assert, sleep, withTimeout, ROOT } from './harness.mjs';
+
+const DRAG_SOURCE = path.join(ROOT, 'build/host/tests/shell_drag_source/pennaro_drag_source');
+
+// A real drag from another program: press on the source window, move onto ours, release.
+async function dragFiles(app, files, from, to) {
+  const source = spawn(DRAG_SOURCE, [String(from.x - 40), String(from.y - 40), ...files], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, DISPLAY: app.display, QT_QPA_PLATFORM: 'xcb' },
+  });
+  let output = '';
+  source.stdout.on('data', (chunk) => (output += chunk));
+  const exited = new Promise((resolve) => source.once('exit', (code) => resolve(code)));
+  try {
+    await withTimeout((async () => { while (!output.includes('ready')) await sleep(50); })(), 10000, 'drag source did not start');
+    await sleep(300);
+    await app.nativeXdotool(['mousemove', String(from.x), String(from.y)]);
+    await app.nativeXdotool(['mousedown', '1']);
+    for (let step = 1; step <= 10; step++) {
+      const x = Math.round(from.x + ((to.x - from.x) * step) / 10);
+      const y = Math.round(from.y + ((to.y - from.y) * step) / 10);
+      await app.nativeXdotool(['mousemove', String(x), String(y)]);
+      await sleep(50);
+    }
+    await sleep(200);
+    await app.nativeXdotool(['mouseup', '1']);
+    return await withTimeout(exited, 10000, 'drag source did not finish');
+  } finally {
+    if (source.exitCode === null) process.kill(source.pid, 'SIGKILL');
+  }
+}
 
 // Waits until the program shows a native window beside the main one (a box or a dialog).
 async function waitForDialog(app, timeoutMs = 10000) {
@@ -236,6 +267,44 @@ test('the web view prompt, print dialog, element full screen and clipboard work'
     await app.evaluate(`navigator.clipboard.writeText('copié ✓').then(() => navigator.clipboard.readText())`),
     'copié ✓',
   );
+});
+
+test('files dragged onto the window arrive as one drop event with absolute paths', async (app) => {
+  await app.evaluate(`window.pennaroShell.call('window', 'set_position', { x: 100, y: 100 })`);
+  await app.waitFor(`window.pennaroShell.call('window', 'outer_position').then((p) => p.x === 100 && p.y === 100)`);
+  await app.evaluate(`(async () => {
+    window.__drops = [];
+    await window.pennaroShell.listen('file-drop', (e) => window.__drops.push(e.payload));
+  })()`);
+  const files = [path.join(app.docsDir, 'Note.md'), path.join(app.docsDir, 'photo.png')];
+  const status = await dragFiles(app, files, { x: 1600, y: 200 }, { x: 600, y: 400 });
+  assert.equal(status, 0, 'the drop was accepted');
+  const drops = await app.waitFor('window.__drops.length && window.__drops');
+  const scale = await app.evaluate(`window.pennaroShell.call('window', 'scale_factor')`);
+  assert.deepEqual(drops, [{ paths: files, position: { x: Math.round(500 * scale), y: Math.round(300 * scale) } }]);
+}, { files: { 'Note.md': '# Note', 'photo.png': 'png' } });
+
+test('drags inside the page stay with the page, as tab reordering needs', async (app) => {
+  await app.evaluate(`window.pennaroShell.call('window', 'set_position', { x: 0, y: 0 })`);
+  await app.waitFor(`window.pennaroShell.call('window', 'outer_position').then((p) => p.x === 0 && p.y === 0)`);
+  await app.evaluate(`(() => {
+    document.body.innerHTML = '<div id="a" draggable="true" style="position:absolute;left:100px;top:100px;width:100px;height:40px;background:#8cf">tab A</div>' +
+      '<div id="b" style="position:absolute;left:500px;top:100px;width:100px;height:40px;background:#fc8">tab B</div>';
+    window.__pageDrops = [];
+    window.__fileDrops = 0;
+    window.pennaroShell.listen('file-drop', () => window.__fileDrops++);
+    a.addEventListener('dragstart', (e) => { e.dataTransfer.setData('text/plain', 'tab-0'); e.dataTransfer.effectAllowed = 'move'; });
+    b.addEventListener('dragover', (e) => e.preventDefault());
+    b.addEventListener('drop', (e) => { e.preventDefault(); window.__pageDrops.push(e.dataTransfer.getData('text/plain')); });
+  })()`);
+  await app.nativeXdotool(['mousemove', '150', '120']);
+  await app.nativeXdotool(['mousedown', '1']);
+  for (let x = 160; x <= 550; x += 30) { await app.nativeXdotool(['mousemove', String(x), '120']); await sleep(40); }
+  await app.nativeXdotool(['mousemove', '550', '120']);
+  await sleep(200);
+  await app.nativeXdotool(['mouseup', '1']);
+  assert.deepEqual(await app.waitFor('window.__pageDrops.length && window.__pageDrops', 5000), ['tab-0']);
+  assert.equal(await app.evaluate('window.__fileDrops'), 0);
 });
 
 test('closing the window ends the program with status 0', async (app) => {

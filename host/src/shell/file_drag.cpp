@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeData>
 
 namespace pennaro {
 
@@ -15,10 +14,6 @@ QStringList local_file_paths(const QList<QUrl>& urls) {
     paths.push_back(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
   }
   return paths;
-}
-
-bool carries_files(const QMimeData* mime) {
-  return mime != nullptr && mime->hasUrls() && !local_file_paths(mime->urls()).isEmpty();
 }
 
 }  // namespace pennaro

@@ -105,7 +105,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (event->type() == QEvent::DragEnter) taking_drag_ = file_drop_ && carries_files(drag->mimeData());
+      if (event->type() == QEvent::DragEnter) {
+        // Read the files while the drag enters: some sources no longer hand out their data at the drop.
+        dragged_paths_ = file_drop_ && drag->mimeData() ? local_file_paths(drag->mimeData()->urls()) : QStringList();
+        taking_drag_ = !dragged_paths_.isEmpty();
+      }
       if (!taking_drag_) break;  // text, links and in-page tab drags stay with the page
       drag->acceptProposedAction();
       return true;
@@ -113,6 +117,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragLeave:
       if (!taking_drag_) break;
       taking_drag_ = false;
+      dragged_paths_.clear();
       return true;
     case QEvent::Drop: {
       if (!taking_drag_) break;
@@ -121,10 +126,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       drop->acceptProposedAction();
       QPoint in_view = static_cast<QWidget*>(watched)->mapTo(view_, drop->position().toPoint());
       double scale = scale_factor();
-      if (on_file_drop) {
-        on_file_drop(local_file_paths(drop->mimeData()->urls()),
-                     QPoint(to_physical(in_view.x(), scale), to_physical(in_view.y(), scale)));
-      }
+      QStringList paths = drop->mimeData() ? local_file_paths(drop->mimeData()->urls()) : QStringList();
+      if (paths.isEmpty()) paths = dragged_paths_;
+      dragged_paths_.clear();
+      if (on_file_drop) on_file_drop(paths, QPoint(to_physical(in_view.x(), scale), to_physical(in_view.y(), scale)));
       return true;
     }
     default:

@@ -48,6 +48,7 @@ class MainWindow : public QWidget {
   QWebEngineView* view_;
   bool file_drop_;
   bool taking_drag_ = false;
+  QStringList dragged_paths_;
 };
 
 }  // namespace pennaro
