@@ -48,7 +48,10 @@ host: front
 
 build: host
 
+# The web engine cannot sandbox itself as root (as in containers): run unsandboxed only then.
 run: build
+	@if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1 \
+		QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox $$QTWEBENGINE_CHROMIUM_FLAGS"; fi; \
 	$(BUILD)/pennaro $(ARGS)
 
 test-host: build

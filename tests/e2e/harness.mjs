@@ -29,6 +29,8 @@ export function registeredTests() {
   return tests;
 }
 
+export { track as trackProcess };
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Rejects after `ms` with `message`, so that no wait is unbounded.
@@ -52,6 +54,33 @@ export function freePort() {
   });
 }
 
+// ---------------------------------------------------------------- processes
+
+// Everything this harness started and has not seen end: stopped by pid if the run ends early.
+const running = new Set();
+
+function track(child) {
+  running.add(child);
+  child.once('exit', () => running.delete(child));
+  return child;
+}
+
+process.on('exit', () => {
+  for (const child of running) {
+    try {
+      process.kill(child.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+});
+// A closed output pipe (the run's output piped into a pager) must not leave programs behind.
+for (const stream of [process.stdout, process.stderr]) {
+  stream.on('error', (error) => {
+    if (error.code === 'EPIPE') process.exit(1);
+  });
+}
+
 // ---------------------------------------------------------------- display
 
 let display = null;
@@ -59,9 +88,9 @@ let display = null;
 // One Xvfb for the whole run, on a display number it picks itself.
 export async function startDisplay() {
   if (display) return display;
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-ac'], {
+  const child = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-ac'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+  }));
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
   const number = await withTimeout(
@@ -310,10 +339,10 @@ class App {
 function runXdotool(displayName, args, output = false) {
   return withTimeout(
     new Promise((resolve, reject) => {
-      const child = spawn('xdotool', args, {
+      const child = track(spawn('xdotool', args, {
         stdio: ['ignore', output ? 'pipe' : 'ignore', 'ignore'],
         env: { ...process.env, DISPLAY: displayName },
-      });
+      }));
       let text = '';
       if (output) child.stdout.on('data', (chunk) => (text += chunk));
       child.on('error', reject);
@@ -349,7 +378,7 @@ export async function launch({ config, files, args = [], env = {}, startTimeoutM
 
   const port = await freePort();
   const startedAt = Date.now();
-  const child = spawn(PROGRAM, args, {
+  const child = track(spawn(PROGRAM, args, {
     cwd: docsDir,
     stdio: ['ignore', 'ignore', 'pipe'],
     env: {
@@ -364,7 +393,7 @@ export async function launch({ config, files, args = [], env = {}, startTimeoutM
       QT_QPA_PLATFORM: 'xcb',
       ...env,
     },
-  });
+  }));
   let stderr = '';
   child.stderr.on('data', (chunk) => {
     stderr += chunk;

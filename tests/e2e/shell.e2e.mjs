@@ -2,16 +2,16 @@
 // the permission list, the link opener and the window commands.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { test, assert, sleep, withTimeout, ROOT } from './harness.mjs';
+import { test, assert, sleep, withTimeout, trackProcess, ROOT } from './harness.mjs';
 
 const DRAG_SOURCE = path.join(ROOT, 'build/host/tests/shell_drag_source/pennaro_drag_source');
 
 // A real drag from another program: press on the source window, move onto ours, release.
 async function dragFiles(app, files, from, to) {
-  const source = spawn(DRAG_SOURCE, [String(from.x - 40), String(from.y - 40), ...files], {
+  const source = trackProcess(spawn(DRAG_SOURCE, [String(from.x - 40), String(from.y - 40), ...files], {
     stdio: ['ignore', 'pipe', 'ignore'],
     env: { ...process.env, DISPLAY: app.display, QT_QPA_PLATFORM: 'xcb' },
-  });
+  }));
   let output = '';
   source.stdout.on('data', (chunk) => (output += chunk));
   const exited = new Promise((resolve) => source.once('exit', (code) => resolve(code)));

@@ -37,6 +37,11 @@ Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& 
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments_json) {
   std::string name = to_utf8(command);
+  // The page never leaves the program's origin; should anything else be shown, it reaches nothing.
+  if (!is_own_origin(page_.url())) {
+    send_reply(id, CommandReply::failure("Command " + name + " is only available to the program's own page"));
+    return;
+  }
   std::optional<CommandReply> reply =
       handler_ ? handler_(name, to_utf8(arguments_json)) : std::optional<CommandReply>();
   if (!reply) {
