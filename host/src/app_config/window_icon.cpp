@@ -27,7 +27,7 @@ float nib_coverage(float x, float y) {
   // Width grows from the tip (y = 27) to the shoulder (y = 14), then narrows to the top.
   float half_width = y >= 14.0f ? (27.0f - y) * 0.55f : 7.15f - (14.0f - y) * 0.35f;
   float inside = std::clamp(half_width - dx + 0.5f, 0.0f, 1.0f);
-  bool slit = dx < 0.6f && y > 15.0f && y < 26.0f;
+  bool slit = dx < 0.6f && y > 15.0f;
   float hole_dx = x - 16.0f;
   float hole_dy = y - 14.5f;
   bool hole = hole_dx * hole_dx + hole_dy * hole_dy < 3.2f;
