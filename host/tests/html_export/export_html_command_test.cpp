@@ -19,8 +19,8 @@ class ExportHtmlCommand : public ::testing::Test {
 };
 
 TEST_F(ExportHtmlCommand, WritesTheFileAndRepliesNull) {
-  std::optional<CommandReply> reply = run(R"({"path":)" + out_json() +
-                                          R"(,"markdown":"x^2^","current":null,"inlineImages":false,"cssPath":null,"uri":1})");
+  std::optional<CommandReply> reply = run(
+      R"({"path":)" + out_json() + R"(,"markdown":"x^2^","current":null,"inlineImages":false,"cssPath":null,"uri":1})");
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->ok);
   EXPECT_EQ(reply->json_text(), "null");

@@ -76,8 +76,8 @@ TEST(ExportHtml, InlinesImagesFromTheDocumentFolderOnlyWhenAsked) {
   folder.write("logo.png", testing::kTinyPng);
   std::string current = folder.path("note.md");
   std::string inlined = render_export_page(folder.path("out.html"), "![logo](logo.png)", current, true, std::nullopt);
-  EXPECT_TRUE(contains(inlined, "<img src=\"data:image/png;base64," + std::string(testing::kTinyPngBase64) +
-                                    "\" alt=\"logo\" />"))
+  EXPECT_TRUE(contains(
+      inlined, "<img src=\"data:image/png;base64," + std::string(testing::kTinyPngBase64) + "\" alt=\"logo\" />"))
       << inlined;
   std::string kept = render_export_page(folder.path("out.html"), "![logo](logo.png)", current, false, std::nullopt);
   EXPECT_TRUE(contains(kept, "<img src=\"logo.png\" alt=\"logo\" />")) << kept;

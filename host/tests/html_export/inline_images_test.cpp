@@ -1,5 +1,5 @@
-#include "html_export/base64.hpp"
 #include "html_export/inline_images.hpp"
+#include "html_export/base64.hpp"
 #include "html_export/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,14 @@ using testing::kTinyPngBase64;
 
 TEST(Base64, EncodesTheStandardVectors) {
   const std::pair<std::string_view, std::string_view> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\xfd", "//79"},
       {kTinyPng, kTinyPngBase64},
   };
   for (const auto& [bytes, text] : vectors) EXPECT_EQ(base64_encode(bytes), text);
@@ -21,9 +27,9 @@ TEST(Base64, EncodesTheStandardVectors) {
 
 TEST(ImageMimeType, FollowsTheTableInAnyCase) {
   const std::pair<std::string_view, std::optional<std::string_view>> types[] = {
-      {"png", "image/png"},   {"JPG", "image/jpeg"},    {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-      {"WebP", "image/webp"}, {"svg", "image/svg+xml"}, {"bmp", "image/bmp"},   {"tiff", std::nullopt},
-      {"", std::nullopt},
+      {"png", "image/png"}, {"JPG", "image/jpeg"},  {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"}, {"WebP", "image/webp"}, {"svg", "image/svg+xml"},
+      {"bmp", "image/bmp"}, {"tiff", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [extension, mime] : types) EXPECT_EQ(image_mime_type(extension), mime) << extension;
 }
