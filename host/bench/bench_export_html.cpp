@@ -88,6 +88,24 @@ void BM_ExportHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportHtml)->ArgName("inlineImages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same in a fresh child process, as the tool runs: its memory starts cold.
+void BM_ExportHtmlChildProcess(benchmark::State& state) {
+  const Workspace& w = workspace();
+  std::string out = (w.folder / "child.html").string();
+  std::optional<std::string> current = w.document.string();
+  for (auto _ : state) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(pennaro::export_html(out, w.markdown, current, false, {}) ? 1 : 0);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("export in the child process failed");
+      break;
+    }
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_ExportHtmlChildProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The reference: the command-line tool with the same extensions and options, output to a file.
 void BM_CmarkGfmTool(benchmark::State& state) {
   const Workspace& w = workspace();
@@ -146,8 +164,11 @@ BENCHMARK(BM_BuildExportTree)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions, the median replaces the single runs reported before it.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) real_ms_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) real_ms_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -155,7 +176,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     auto tool = real_ms_.find("BM_CmarkGfmTool/real_time");
     if (tool == real_ms_.end()) return;
-    for (const char* name : {"BM_ExportHtml/inlineImages:0/real_time", "BM_ExportHtml/inlineImages:1/real_time"}) {
+    for (const char* name : {"BM_ExportHtml/inlineImages:0/real_time", "BM_ExportHtml/inlineImages:1/real_time",
+                             "BM_ExportHtmlChildProcess/real_time"}) {
       auto export_run = real_ms_.find(name);
       if (export_run == real_ms_.end()) continue;
       std::printf("ratio %s / cmark-gfm tool: %.2f\n", name, export_run->second / tool->second);
