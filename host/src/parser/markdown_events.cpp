@@ -52,8 +52,9 @@ std::optional<MarkdownTag> container_tag(cmark_node* node) {
 }
 
 bool is_task_item(cmark_node* node) {
-  cmark_syntax_extension* extension = cmark_node_get_syntax_extension(node);
-  return extension != nullptr && extension == cmark_find_syntax_extension("tasklist");
+  // Looked up once: the extensions are registered before any document is parsed.
+  static cmark_syntax_extension* const tasklist = cmark_find_syntax_extension("tasklist");
+  return tasklist != nullptr && cmark_node_get_syntax_extension(node) == tasklist;
 }
 
 void emit_start(cmark_node* node, MarkdownTag tag, MarkdownEventSink& sink) {
