@@ -97,12 +97,14 @@ test('page: choosing sombre recolours the page and stores the theme', async (app
   assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#f4f3ee'));
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#ffffff'));
 
-  await app.evaluate(`document.body.classList.add('reading-mode')`);
-  const classes = await app.evaluate(CHOOSE_THEME('sombre'));
-  assert.deepEqual(classes.split(' ').sort(), ['reading-mode', 'theme-sombre']);
+  // As a user does it: open Affichage, move to the choice, step from Clair to the next theme.
+  await app.click('#menubar .menu-item:nth-child(2) .menu-trigger');
+  await app.evaluate(`document.getElementById('theme-select').focus()`);
+  await app.key('ArrowDown');
+  await app.waitFor(`document.body.classList.contains('theme-sombre')`, 5000);
+  assert.equal(await app.evaluate(`document.getElementById('theme-select').value`), 'sombre');
   assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#131419'));
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#1c1d23'));
-  await app.evaluate(`document.body.classList.remove('reading-mode')`);
 
   const call = await app.waitFor(`(() => {
     const c = window.__invokes.find((i) => i.command === 'set_theme');
@@ -116,7 +118,10 @@ test('page: choosing sombre recolours the page and stores the theme', async (app
     assert.equal(await app.evaluate(`document.body.classList.contains('theme-sombre')`), true, call.outcome);
   }
 
-  await app.evaluate(CHOOSE_THEME('clair'));
+  // Back to clair while reading: the reading-mode class stays.
+  await app.evaluate(`document.body.classList.add('reading-mode')`);
+  const classes = await app.evaluate(CHOOSE_THEME('clair'));
+  assert.deepEqual(classes.split(' ').sort(), ['reading-mode', 'theme-clair']);
   assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#f4f3ee'));
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#ffffff'));
 });
