@@ -1,10 +1,7 @@
 // The page in the real window: its regions and texts, the CSS-only menus, the theme choice
 // with its colours and its storing, reading mode, and a screenshot of each theme.
-import { mkdirSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { test, assert } from './harness.mjs';
 
-const ARTIFACTS = resolve('build/e2e-artifacts');
 const THEMES = ['clair', 'sombre', 'zen', 'sepia', 'psy', 'neon'];
 
 const css = (selector, prop) =>
@@ -37,7 +34,7 @@ const CHOOSE_THEME = (name) => `(() => {
   return document.body.className;
 })()`;
 
-test('page: regions and start texts are in place', async (app) => {
+test('regions and start texts are in place', async (app) => {
   const facts = await app.evaluate(`(() => {
     const text = (id) => document.getElementById(id)?.textContent ?? null;
     const shown = (id) => { const el = document.getElementById(id); return !!el && getComputedStyle(el).display !== 'none'; };
@@ -79,7 +76,7 @@ test('page: regions and start texts are in place', async (app) => {
   assert.ok(editorHeight > windowHeight * 0.6, `editor ${editorHeight}px of ${windowHeight}px`);
 });
 
-test('page: a menu opens with the focus and closes without it', async (app) => {
+test('a menu opens with the focus and closes without it', async (app) => {
   const dropdownShown = (index) => `getComputedStyle(document.querySelectorAll('.dropdown')[${index}]).display !== 'none'`;
   await app.click('#menubar .menu-item:nth-child(2) .menu-trigger');
   assert.equal(await app.evaluate(dropdownShown(1)), true, 'Affichage open after a click on its title');
@@ -92,7 +89,7 @@ test('page: a menu opens with the focus and closes without it', async (app) => {
   assert.equal(await app.evaluate(dropdownShown(1)), false, 'closed once the focus left it');
 });
 
-test('page: choosing sombre recolours the page and stores the theme', async (app) => {
+test('choosing sombre recolours the page and stores the theme', async (app) => {
   await app.evaluate(RECORD_INVOKES);
   assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#f4f3ee'));
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#ffffff'));
@@ -126,8 +123,7 @@ test('page: choosing sombre recolours the page and stores the theme', async (app
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#ffffff'));
 });
 
-test('page: each theme has its colours, and a screenshot', async (app) => {
-  mkdirSync(ARTIFACTS, { recursive: true });
+test('each theme has its colours, and a screenshot', async (app) => {
   const expected = {
     clair: ['#f4f3ee', '#ebe9e1', '#ffffff'], sombre: ['#131419', '#191a20', '#1c1d23'],
     zen: ['#ebe6d6', '#e1dcc8', '#f3efde'], sepia: ['#efe3c8', '#e6d6b3', '#f7ecd1'],
@@ -139,6 +135,9 @@ test('page: each theme has its colours, and a screenshot', async (app) => {
     document.getElementById('outline-panel').hidden = false;
     return true;
   })()`);
+  // Some text in the editor, when it is mounted, so the document's colours show too.
+  await app.click('#editor');
+  await app.type('Un paragraphe pour juger des couleurs du thème.');
   for (const theme of THEMES) {
     await app.evaluate(CHOOSE_THEME(theme));
     await app.evaluate(`document.getElementById('theme-select').blur()`);
@@ -148,11 +147,11 @@ test('page: each theme has its colours, and a screenshot', async (app) => {
     assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb(panel), theme);
     const shadow = await app.evaluate(css('.dropdown', 'box-shadow'));
     assert.equal(shadow.includes('0.7'), theme === 'sombre', `${theme} shadow ${shadow}`);
-    await app.screenshot(resolve(ARTIFACTS, `theme-${theme}.png`));
+    await app.screenshot(`theme-${theme}.png`);
   }
 });
 
-test('page: reading mode hides the bars and shows its exit', async (app) => {
+test('reading mode hides the bars and shows its exit', async (app) => {
   await app.evaluate(`(() => {
     document.getElementById('search-bar').hidden = false;
     document.body.classList.add('reading-mode');
