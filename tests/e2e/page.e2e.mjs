@@ -108,12 +108,8 @@ test('choosing sombre recolours the page and stores the theme', async (app) => {
     return c && c.outcome !== 'pending' ? c : null;
   })()`, 10000);
   assert.deepEqual(call.args, { theme: 'sombre' });
-  if (call.outcome === 'ok') {
-    assert.equal(JSON.parse(app.readConfig()).theme, 'sombre');
-  } else {
-    // A failing store is ignored: the theme stays applied.
-    assert.equal(await app.evaluate(`document.body.classList.contains('theme-sombre')`), true, call.outcome);
-  }
+  assert.equal(call.outcome, 'ok');
+  assert.equal(JSON.parse(app.readConfig()).theme, 'sombre');
 
   // Back to clair while reading: the reading-mode class stays.
   await app.evaluate(`document.body.classList.add('reading-mode')`);
@@ -121,6 +117,21 @@ test('choosing sombre recolours the page and stores the theme', async (app) => {
   assert.deepEqual(classes.split(' ').sort(), ['reading-mode', 'theme-clair']);
   assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#f4f3ee'));
   assert.equal(await app.evaluate(css('#editor', 'background-color')), rgb('#ffffff'));
+});
+
+test('a theme that cannot be stored stays applied', async (app) => {
+  await app.evaluate(`(() => {
+    const shell = window.pennaroShell;
+    const original = shell.invoke.bind(shell);
+    shell.invoke = (command, args) => command === 'set_theme' ? Promise.reject('disque plein') : original(command, args);
+    return true;
+  })()`);
+  await app.evaluate(CHOOSE_THEME('neon'));
+  await app.evaluate('new Promise((resolve) => setTimeout(resolve, 200))');
+  assert.equal(await app.evaluate(`document.body.className`), 'theme-neon');
+  assert.equal(await app.evaluate(css('body', 'background-color')), rgb('#0b0f17'));
+  const stored = app.readConfig();
+  assert.ok(stored === null || JSON.parse(stored).theme !== 'neon', 'nothing stored');
 });
 
 test('each theme has its colours, and a screenshot', async (app) => {
