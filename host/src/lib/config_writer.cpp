@@ -11,7 +11,8 @@ class ConfigWriter {
   explicit ConfigWriter(bool indented) : indented_(indented) {}
 
   std::string write(const Config& c) {
-    out_ = "{";
+    out_.clear();
+    out_.push_back('{');
     ++level_;
     text_list("recent_files", c.recent_files);
     text_list("session_files", c.session_files);
