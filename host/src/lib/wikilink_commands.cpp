@@ -3,6 +3,7 @@
 #include "lib/json_text.hpp"
 #include "lib/path_rules.hpp"
 #include "lib/sibling_names.hpp"
+#include "lib/utf8.hpp"
 #include "platform/file_system.hpp"
 
 namespace pennaro {
@@ -34,7 +35,7 @@ CommandReply resolve_wikilink(const CommandArgs& args) {
   std::string target = join_path(*base, wikilink_file_name(href));
   bool exists = is_existing_regular_file(target);
   std::string reply = "{\"target\":";
-  append_json_string(reply, target);
+  append_json_string(reply, to_valid_utf8(target));  // the folder's name may not be text
   reply += exists ? ",\"exists\":true}" : ",\"exists\":false}";
   return CommandReply::json(std::move(reply));
 }
