@@ -173,25 +173,68 @@ TEST(WriteFile, FailurePartWayKeepsTheOldFileWhole) {
   EXPECT_EQ(entry_count(folder.path()), 1u) << "the temporary file was left behind";
 }
 
+// Permission checks mean nothing to root: when the tests run as root, the folder is handed to
+// "nobody" and the test body runs with that user's rights.
+class UnprivilegedUser {
+ public:
+  explicit UnprivilegedUser(const fs::path& folder) {
+    if (::geteuid() != 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+    }
+    EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(::setegid(nobody), 0);
+    EXPECT_EQ(::seteuid(nobody), 0);
+    switched_ = true;
+  }
+  ~UnprivilegedUser() {
+    if (!switched_) return;
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+
+ private:
+  static constexpr uid_t nobody = 65534;
+  bool switched_ = false;
+};
+
 TEST(WriteFile, ReadOnlyFileIsRefusedNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   TempFolder folder;
   write_bytes(folder / "ro.md", "old");
   fs::permissions(folder / "ro.md", fs::perms::owner_read);
+  UnprivilegedUser user(folder.path());
   Reply reply = invoke("write_file", write_args(folder / "ro.md", "new"));
   EXPECT_EQ(reply.json, json_string(system_error_text(EACCES)));
   EXPECT_EQ(read_bytes(folder / "ro.md"), "old");
 }
 
 TEST(WriteFile, FolderRefusingNewFilesIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may create files in any folder";
   TempFolder folder;
   fs::create_directory(folder.path() / "locked");
   write_bytes(folder.path() / "locked" / "a.md", "old");
-  fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(invoke("write_file", write_args((folder.path() / "locked" / "a.md").string(), "new")).json, "null");
-  EXPECT_EQ(read_bytes(folder.path() / "locked" / "a.md"), "new");
-  fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+  {
+    UnprivilegedUser user(folder.path());
+    fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(invoke("write_file", write_args((folder.path() / "locked" / "a.md").string(), "new")).json, "null");
+    EXPECT_EQ(read_bytes(folder.path() / "locked" / "a.md"), "new");
+    EXPECT_EQ(entry_count(folder.path() / "locked"), 1u);
+    // A new file cannot be made there at all.
+    EXPECT_EQ(invoke("write_file", write_args((folder.path() / "locked" / "b.md").string(), "x")).json,
+              json_string(system_error_text(EACCES)));
+    fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+  }
+}
+
+TEST(WriteFile, FileOfAnotherOwnerKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
+  TempFolder folder;
+  write_bytes(folder / "theirs.md", "old");
+  ASSERT_EQ(::chown((folder / "theirs.md").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(invoke("write_file", write_args(folder / "theirs.md", "new")).json, "null");
+  struct stat info;
+  ASSERT_EQ(::stat((folder / "theirs.md").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(read_bytes(folder / "theirs.md"), "new");
 }
 
 // Runs the test from inside `folder`, as if the program had been started there.
