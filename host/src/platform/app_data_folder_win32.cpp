@@ -2,10 +2,12 @@
 
 #include "platform/wide_text_win32.hpp"
 
+// windows.h first: the shell headers rely on its definitions.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 namespace pennaro {
 

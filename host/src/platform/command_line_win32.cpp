@@ -2,8 +2,9 @@
 
 #include "platform/wide_text_win32.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace pennaro {
 
