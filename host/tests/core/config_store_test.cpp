@@ -60,6 +60,18 @@ TEST(ConfigStore, SaveKeepsTheFilePermissionsAndLeavesNoTemporary) {
   EXPECT_EQ(entry_count(home.file().parent_path()), 1u);
 }
 
+TEST(ConfigStore, LinkedFileStaysALink) {
+  ConfigHome home;
+  fs::create_directories(home.file().parent_path());
+  write_bytes(home.root() / "dotfiles.json", "{}");
+  fs::create_symlink(home.root() / "dotfiles.json", home.file());
+  Config config;
+  config.theme = "sombre";
+  save_config(config);
+  EXPECT_TRUE(fs::is_symlink(home.file()));
+  EXPECT_EQ(read_bytes(home.root() / "dotfiles.json"), config_file_text(config));
+}
+
 TEST(ConfigStore, PlainFileInPlaceOfTheFolderIsSilentlyIgnored) {
   ConfigHome home;
   write_bytes(home.root() / "Pennaro", "not a folder");
