@@ -114,12 +114,12 @@ class ConfigHandler {
   }
 
   bool on_key(json::string_view part, std::size_t, json::error_code& ec) {
-    text_.append(part.data(), part.size());
+    std::string_view key = whole_text(part);
     bool ok = true;
     if (frames_.back() == Frame::top_object) {
-      ok = take_field_key(text_, ec);
+      ok = take_field_key(key, ec);
     } else if (frames_.back() == Frame::outline) {
-      outline_key_ = text_;
+      outline_key_ = key;
     }
     text_.clear();
     return ok;
@@ -131,8 +131,7 @@ class ConfigHandler {
   }
 
   bool on_string(json::string_view part, std::size_t, json::error_code& ec) {
-    text_.append(part.data(), part.size());
-    bool ok = take_string(ec);
+    bool ok = take_string(whole_text(part), ec);
     text_.clear();
     return ok;
   }
@@ -174,6 +173,13 @@ class ConfigHandler {
     return false;
   }
 
+  // A string or key given in one piece is used where it lies; pieces are gathered in text_.
+  std::string_view whole_text(json::string_view last_part) {
+    if (text_.empty()) return {last_part.data(), last_part.size()};
+    text_.append(last_part.data(), last_part.size());
+    return text_;
+  }
+
   bool push(Frame frame, json::error_code& ec) {
     if (frames_.size() >= max_depth) return refuse(ec);
     frames_.push_back(frame);
@@ -205,7 +211,7 @@ class ConfigHandler {
     return Slot::refused;
   }
 
-  bool take_field_key(const std::string& key, json::error_code& ec) {
+  bool take_field_key(std::string_view key, json::error_code& ec) {
     pending_field_ = -1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (fields[i].name == key) {
@@ -218,20 +224,20 @@ class ConfigHandler {
     return true;
   }
 
-  bool take_string(json::error_code& ec) {
+  bool take_string(std::string_view text, json::error_code& ec) {
     switch (next_slot()) {
       case Slot::skipped: return true;
-      case Slot::list_element: list_->push_back(text_); return true;
+      case Slot::list_element: list_->emplace_back(text); return true;
       case Slot::field: break;
       default: return refuse(ec);
     }
     switch (field_) {
-      case 2: config.theme = text_; return true;
-      case 5: config.slide_separator = text_; return true;
-      case 7: config.date_format = text_; return true;
-      case 8: config.datetime_format = text_; return true;
-      case 10: config.pdf_author = text_; return true;
-      case 12: config.html_css_path = text_; return true;
+      case 2: config.theme = text; return true;
+      case 5: config.slide_separator = text; return true;
+      case 7: config.date_format = text; return true;
+      case 8: config.datetime_format = text; return true;
+      case 10: config.pdf_author = text; return true;
+      case 12: config.html_css_path = text; return true;
       default: return refuse(ec);
     }
   }
