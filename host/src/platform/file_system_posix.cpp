@@ -87,11 +87,9 @@ TemporaryOutcome replace_through_temporary(const std::string& target, std::strin
   if (fd < 0) return {false, errno};
   int error = 0;
   if (::fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && old_info != nullptr) {
-    // Same owner already (checked by the caller); the group may differ and is kept when allowed.
-    if (::fchown(fd, old_info->st_uid, old_info->st_gid) != 0) {
-      // Not allowed to keep the group: leave it as the folder gives it.
-    }
+  // The owner is ours already (checked by the caller); the old group is kept where allowed,
+  // else the file takes the folder's group as any new file would.
+  if (error == 0 && old_info != nullptr && ::fchown(fd, old_info->st_uid, old_info->st_gid) != 0) {
   }
   if (error == 0) error = write_all(fd, bytes);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
