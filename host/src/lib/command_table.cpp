@@ -1,7 +1,10 @@
 // The program's command table, gathered from the modules that own the bodies.
 // Each module exposes its entries; a name is unknown until its body exists.
 #include "lib/dispatch.hpp"
+#include "lib/document_commands.hpp"
 #include "lib/export_html_command.hpp"
+#include "lib/settings_commands.hpp"
+#include "lib/wikilink_commands.hpp"
 
 #include <vector>
 
@@ -11,7 +14,9 @@ std::span<const CommandEntry> command_table() {
   static const std::vector<CommandEntry> table = [] {
     std::vector<CommandEntry> all;
     for (std::span<const CommandEntry> module : std::initializer_list<std::span<const CommandEntry>>{
-             // modules register here
+             document_commands(),
+             settings_commands(),
+             wikilink_commands(),
              export_html_commands(),
          }) {
       all.insert(all.end(), module.begin(), module.end());
