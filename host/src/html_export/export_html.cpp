@@ -6,6 +6,8 @@
 #include "html_export/page_frame.hpp"
 #include "parser/export_parser.hpp"
 #include "parser/export_paths.hpp"
+#include "platform/file_system.hpp"
+#include "platform/utf8.hpp"
 
 namespace pennaro {
 namespace {
@@ -19,8 +21,8 @@ std::optional<std::string> image_folder_of(const std::optional<std::string>& cur
 
 std::string stylesheet_for(const std::optional<std::string>& css_path) {
   if (css_path && !css_path->empty()) {
-    std::optional<std::string> css = read_whole_file(*css_path);
-    if (css && is_valid_utf8(*css)) return std::move(*css);
+    FileContent css = read_whole_file(*css_path);
+    if (css.error == 0 && is_valid_utf8(css.bytes)) return std::move(css.bytes);
   }
   return std::string(builtin_stylesheet());
 }

@@ -1,8 +1,8 @@
 #include "html_export/inline_images.hpp"
 
 #include "html_export/base64.hpp"
-#include "html_export/export_files.hpp"
 #include "parser/export_paths.hpp"
+#include "platform/file_system.hpp"
 
 #include <array>
 #include <utility>
@@ -39,9 +39,9 @@ std::optional<std::string> data_url(std::string_view source, const std::optional
   std::optional<std::string_view> extension = path_extension(path);
   std::optional<std::string_view> mime = extension ? image_mime_type(*extension) : std::nullopt;
   if (!mime) return std::nullopt;
-  std::optional<std::string> bytes = read_whole_file(path);
-  if (!bytes) return std::nullopt;
-  std::string encoded = base64_encode(*bytes);
+  FileContent content = read_whole_file(path);
+  if (content.error != 0) return std::nullopt;
+  std::string encoded = base64_encode(content.bytes);
   std::string url;
   url.reserve(5 + mime->size() + 8 + encoded.size());
   url.append("data:").append(*mime).append(";base64,").append(encoded);

@@ -1,7 +1,7 @@
 #include "lib/config_store.hpp"
 
 #include "lib/config_text.hpp"
-#include "lib/path_rules.hpp"
+#include "platform/path_rules.hpp"
 #include "platform/app_data_folder.hpp"
 #include "platform/file_system.hpp"
 

@@ -1,6 +1,6 @@
 #include "lib/document_commands.hpp"
 
-#include "lib/utf8.hpp"
+#include "platform/utf8.hpp"
 #include "platform/command_line.hpp"
 #include "platform/file_system.hpp"
 #include "platform/system_error.hpp"

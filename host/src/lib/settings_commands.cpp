@@ -2,7 +2,7 @@
 
 #include "lib/config_store.hpp"
 #include "lib/config_text.hpp"
-#include "lib/path_rules.hpp"
+#include "platform/path_rules.hpp"
 #include "lib/prefs.hpp"
 #include "lib/recent_files.hpp"
 

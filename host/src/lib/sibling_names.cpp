@@ -1,6 +1,6 @@
 #include "lib/sibling_names.hpp"
 
-#include "lib/utf8.hpp"
+#include "platform/utf8.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

@@ -1,9 +1,9 @@
 #include "lib/wikilink_commands.hpp"
 
 #include "lib/json_text.hpp"
-#include "lib/path_rules.hpp"
+#include "platform/path_rules.hpp"
 #include "lib/sibling_names.hpp"
-#include "lib/utf8.hpp"
+#include "platform/utf8.hpp"
 #include "platform/file_system.hpp"
 
 namespace pennaro {

@@ -61,14 +61,6 @@ std::optional<std::string_view> path_parent(std::string_view path) {
 
 bool is_absolute_path(std::string_view path) { return !path.empty() && path[0] == kSeparator; }
 
-std::string join_path(std::string_view folder, std::string_view relative) {
-  if (is_absolute_path(relative) || folder.empty()) return std::string(relative);
-  std::string joined(folder);
-  if (joined.back() != kSeparator) joined += kSeparator;
-  joined += relative;
-  return joined;
-}
-
 std::string export_title(std::string_view path) {
   // Paths arrive as checked UTF-8, so the stem needs no repair.
   std::optional<std::string_view> stem = path_stem(path);

@@ -1,6 +1,8 @@
 // What both exports derive from the paths they are given, by the native path rules.
 #pragma once
 
+#include "platform/path_rules.hpp"  // join_path: `relative` below `folder`
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,6 @@ std::optional<std::string_view> path_extension(std::string_view path);
 std::optional<std::string_view> path_parent(std::string_view path);
 
 bool is_absolute_path(std::string_view path);
-
-// `relative` below `folder`.
-std::string join_path(std::string_view folder, std::string_view relative);
 
 // The title of an export written to `path`: the file's stem, or "Pennaro" when the path names no file.
 std::string export_title(std::string_view path);

@@ -1,4 +1,4 @@
-#include "lib/path_rules.hpp"
+#include "platform/path_rules.hpp"
 #include "lib/recent_files.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lib/path_rules.hpp"
+#include "platform/path_rules.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "lib/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace pennaro {
 
