@@ -2,6 +2,7 @@
 
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_export/utf8.hpp"
+#include "parser/white_space.hpp"
 
 #include <algorithm>
 

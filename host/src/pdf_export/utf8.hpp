@@ -16,7 +16,4 @@ std::vector<char32_t> decode_utf8(std::string_view text);
 // The number of Unicode scalar values, counted by the same rules as decode_utf8.
 std::size_t count_scalars(std::string_view text);
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
-
 }  // namespace pennaro::pdf
