@@ -107,7 +107,7 @@ std::vector<PlacedWord> PdfProbe::placed_words() const {
       if (op.y >= top - 0.01 && op.y <= bottom + 0.01) best = &op;
     }
     if (best == nullptr) continue;
-    placed.push_back({word.page, to_mm(word.x_min), from_top_mm(best->y), best->size, word.text});
+    placed.push_back({word.page, to_mm(word.x_min), from_top_mm(best->y), best->size, word.text, best->font_resource});
   }
   return placed;
 }

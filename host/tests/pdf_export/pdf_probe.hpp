@@ -48,6 +48,7 @@ struct PlacedWord {
   double baseline_mm;
   double size;
   std::string text;
+  std::string font_resource;  // tells which of the page's fonts drew it
 };
 
 class PdfProbe {
