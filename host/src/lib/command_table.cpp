@@ -1,6 +1,7 @@
 // The program's command table, gathered from the modules that own the bodies.
 // Each module exposes its entries; a name is unknown until its body exists.
 #include "lib/dispatch.hpp"
+#include "lib/export_html_command.hpp"
 #include "lib/export_pdf_command.hpp"
 
 #include <vector>
@@ -12,6 +13,7 @@ std::span<const CommandEntry> command_table() {
     std::vector<CommandEntry> all;
     for (std::span<const CommandEntry> module : std::initializer_list<std::span<const CommandEntry>>{
              // modules register here
+             export_html_commands(),
              export_pdf_commands(),
          }) {
       all.insert(all.end(), module.begin(), module.end());

@@ -52,8 +52,9 @@ std::optional<MarkdownTag> container_tag(cmark_node* node) {
 }
 
 bool is_task_item(cmark_node* node) {
-  cmark_syntax_extension* extension = cmark_node_get_syntax_extension(node);
-  return extension != nullptr && extension == cmark_find_syntax_extension("tasklist");
+  // Looked up once: the extensions are registered before any document is parsed.
+  static cmark_syntax_extension* const tasklist = cmark_find_syntax_extension("tasklist");
+  return tasklist != nullptr && cmark_node_get_syntax_extension(node) == tasklist;
 }
 
 void emit_start(cmark_node* node, MarkdownTag tag, MarkdownEventSink& sink) {
@@ -79,9 +80,12 @@ void emit_start(cmark_node* node, MarkdownTag tag, MarkdownEventSink& sink) {
 // Leaves come from the iterator as a single enter event.
 void emit_leaf(cmark_node* node, MarkdownEventSink& sink) {
   switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_TEXT: sink.on_event(make_event(MarkdownEventKind::text, MarkdownTag::paragraph, view(cmark_node_get_literal(node)))); break;
+    case CMARK_NODE_TEXT:
+      sink.on_event(make_event(MarkdownEventKind::text, MarkdownTag::paragraph, view(cmark_node_get_literal(node))));
+      break;
     case CMARK_NODE_CODE:
-      sink.on_event(make_event(MarkdownEventKind::inline_code, MarkdownTag::paragraph, view(cmark_node_get_literal(node))));
+      sink.on_event(
+          make_event(MarkdownEventKind::inline_code, MarkdownTag::paragraph, view(cmark_node_get_literal(node))));
       break;
     case CMARK_NODE_SOFTBREAK: sink.on_event(make_event(MarkdownEventKind::soft_break)); break;
     case CMARK_NODE_LINEBREAK: sink.on_event(make_event(MarkdownEventKind::hard_break)); break;
@@ -93,7 +97,8 @@ void emit_leaf(cmark_node* node, MarkdownEventSink& sink) {
     case CMARK_NODE_CODE_BLOCK: {
       int length = 0, offset = 0;
       char character = 0;
-      MarkdownEvent start = make_event(MarkdownEventKind::start, MarkdownTag::code_block, view(cmark_node_get_fence_info(node)));
+      MarkdownEvent start =
+          make_event(MarkdownEventKind::start, MarkdownTag::code_block, view(cmark_node_get_fence_info(node)));
       start.fenced = cmark_node_get_fenced(node, &length, &offset, &character) != 0;
       sink.on_event(start);
       sink.on_event(make_event(MarkdownEventKind::text, MarkdownTag::paragraph, view(cmark_node_get_literal(node))));

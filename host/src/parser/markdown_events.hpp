@@ -30,7 +30,7 @@ enum class MarkdownTag {
 enum class MarkdownEventKind {
   start,
   end,
-  text,         // text, or the literal of a code block between its start and end
+  text,  // text, or the literal of a code block between its start and end
   inline_code,
   soft_break,
   hard_break,

@@ -9,7 +9,8 @@ void mark_delimited(std::vector<ExportRun>& runs, char delimiter, DelimitedMark 
     // Only the first two delimiters of a run are tried.
     std::size_t open = text.text.find(delimiter);
     std::size_t close = open == std::string::npos ? std::string::npos : text.text.find(delimiter, open + 1);
-    if (close == std::string::npos || !is_pair_content(std::string_view(text.text).substr(open + 1, close - open - 1))) {
+    if (close == std::string::npos ||
+        !is_pair_content(std::string_view(text.text).substr(open + 1, close - open - 1))) {
       return index + 1;
     }
 

@@ -37,6 +37,15 @@ bool starts_with_white_space(std::string_view text) {
   return is_white_space(decode(bytes, length));
 }
 
+std::string_view trim_start_white_space(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t length = sequence_length(static_cast<unsigned char>(text[0]));
+    if (length > text.size() || !starts_with_white_space(text)) break;
+    text.remove_prefix(length);
+  }
+  return text;
+}
+
 bool ends_with_white_space(std::string_view text) {
   if (text.empty()) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

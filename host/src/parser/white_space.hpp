@@ -11,6 +11,9 @@ bool is_white_space(char32_t code_point);
 bool starts_with_white_space(std::string_view text);
 bool ends_with_white_space(std::string_view text);
 
+// `text` without its leading white space.
+std::string_view trim_start_white_space(std::string_view text);
+
 // The delimited-content rule shared by the export's "^" and "~" pairs: not empty,
 // no line feed, no white space at either end.
 inline bool is_pair_content(std::string_view content) {

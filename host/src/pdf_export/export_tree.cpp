@@ -31,8 +31,7 @@ struct CodeEntry {
   std::string text;
   std::optional<std::string> language;
 };
-using ContainerEntry =
-    std::variant<QuoteEntry, BulletListEntry, OrderedListEntry, ItemEntry, HeadingEntry, CodeEntry>;
+using ContainerEntry = std::variant<QuoteEntry, BulletListEntry, OrderedListEntry, ItemEntry, HeadingEntry, CodeEntry>;
 
 struct LinkState {
   std::string url;

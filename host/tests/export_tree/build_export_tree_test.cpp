@@ -42,8 +42,7 @@ const TreeCase kBlocks[] = {
     {"only_one_final_line_feed_removed", "```\nx\n\n```", "CODE\"x\n\""},
     {"indented_code_has_no_language", "    code\n", "CODE\"code\""},
     {"code_text_not_styled_or_passed", "```\n**x^2^** [[A]]\n```", "CODE\"**x^2^** [[A]]\""},
-    {"table_keeps_styled_cells",
-     "| *a* | b |\n|:-|-:|\n| **c** | `d` |\n| e | |",
+    {"table_keeps_styled_cells", "| *a* | b |\n|:-|-:|\n| **c** | `d` |\n| e | |",
      "TABLE([i\"a\"][\"b\"] / [b\"c\"][`d`] / [\"e\"][])"},
     {"table_in_quote", "> | a |\n> |---|\n> | b |", "Q(TABLE([\"a\"] / [\"b\"]))"},
 };

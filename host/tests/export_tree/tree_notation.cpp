@@ -23,7 +23,8 @@ std::string run_notation(const ExportRun& run) {
     if (text->sub) flags += '~';
     return flags + '"' + text->text + '"';
   }
-  if (const auto* link = std::get_if<export_run::Link>(&run)) return "L<" + link->url + ">(" + notation(link->runs) + ")";
+  if (const auto* link = std::get_if<export_run::Link>(&run))
+    return "L<" + link->url + ">(" + notation(link->runs) + ")";
   if (const auto* code = std::get_if<export_run::CodeSpan>(&run)) return '`' + code->text + '`';
   return "BR";
 }
