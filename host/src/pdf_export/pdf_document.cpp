@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <stdexcept>
 
 namespace pennaro::pdf {
@@ -148,12 +149,26 @@ void PdfDocument::add_line(LayerHandle layer, PointPt from, PointPt to) {
 
 void PdfDocument::add_image(LayerHandle layer, const RgbImage& image, float x_pt, float y_pt, float width_pt,
                             float height_pt) {
-  // Compressed at once, so the raw pixels of many pictures are never held together.
-  images_.push_back(ImageEntry{image.width, image.height, deflate_bytes(image.pixels)});
+  // A picture drawn several times is stored once; two independent 64-bit hashes tell pictures apart.
+  const std::string_view pixels(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
+  std::uint64_t fnv = 14695981039346656037ull;
+  for (unsigned char b : pixels) fnv = (fnv ^ b) * 1099511628211ull;
+  const std::uint64_t fingerprint[2] = {fnv, std::hash<std::string_view>{}(pixels)};
+  std::size_t index = 0;
+  while (index < images_.size() &&
+         !(images_[index].width == image.width && images_[index].height == image.height &&
+           images_[index].fingerprint[0] == fingerprint[0] && images_[index].fingerprint[1] == fingerprint[1])) {
+    ++index;
+  }
+  if (index == images_.size()) {
+    // Compressed at once, so the raw pixels of many pictures are never held together.
+    images_.push_back(
+        ImageEntry{image.width, image.height, {fingerprint[0], fingerprint[1]}, deflate_bytes(image.pixels)});
+  }
   Page& p = page(layer);
-  p.images.push_back(images_.size() - 1);
+  add_unique(p.images, index);
   p.content += "q " + format_number(width_pt) + " 0 0 " + format_number(height_pt) + " " + format_number(x_pt) +
-               " " + format_number(y_pt) + " cm /Im" + std::to_string(images_.size() - 1) + " Do Q\n";
+               " " + format_number(y_pt) + " cm /Im" + std::to_string(index) + " Do Q\n";
 }
 
 void PdfDocument::add_bookmark(std::string title, PageHandle page) {

@@ -95,6 +95,7 @@ class PdfDocument {
   struct ImageEntry {
     std::uint32_t width;
     std::uint32_t height;
+    std::uint64_t fingerprint[2];
     std::vector<std::uint8_t> deflated;
   };
   struct Bookmark {

@@ -126,6 +126,26 @@ TEST(PdfWriterTest, LinesImagesAndOutlineEntries) {
   EXPECT_EQ(probe.outlines(), expected);
 }
 
+TEST(PdfWriterTest, APictureDrawnTwiceIsStoredOnce) {
+  TempDir dir;
+  PdfWriter writer = create_writer("Doublons");
+  const RgbImage red{1, 1, {255, 0, 0}};
+  writer.document->add_image(current_layer(writer), red, 10, 10, 50, 50);
+  new_page(writer);
+  writer.document->add_image(current_layer(writer), red, 10, 10, 50, 50);
+  writer.document->add_image(current_layer(writer), RgbImage{1, 1, {0, 0, 255}}, 10, 100, 50, 50);
+  save_writer(writer, dir.file("twice.pdf"));
+  PdfProbe probe(dir.file("twice.pdf"));
+  ASSERT_TRUE(probe.qpdf_check_ok());
+  EXPECT_EQ(probe.images().size(), 3u);
+  std::size_t objects = 0;
+  for (std::size_t at = probe.uncompressed().find("/Subtype /Image"); at != std::string::npos;
+       at = probe.uncompressed().find("/Subtype /Image", at + 1)) {
+    ++objects;
+  }
+  EXPECT_EQ(objects, 2u);
+}
+
 TEST(PdfWriterTest, NumbersAreWrittenPlainly) {
   EXPECT_EQ(format_number(841.8898f), "841.8898");
   EXPECT_EQ(format_number(20.0f), "20");
