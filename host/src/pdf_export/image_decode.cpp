@@ -8,6 +8,7 @@
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,10 +25,38 @@ bool within_limit(std::uint64_t width, std::uint64_t height, std::uint64_t bytes
   return width > 0 && height > 0 && width * height * bytes_per_pixel <= limit;
 }
 
+// The first frame of an animation, composed on its canvas, alpha dropped.
+std::optional<RgbImage> decode_animated_webp(std::span<const std::uint8_t> bytes, std::size_t limit,
+                                             const WebPBitstreamFeatures& features) {
+  // The canvas is decoded as RGBA: four bytes per pixel.
+  if (!within_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), 4,
+                    limit)) {
+    return std::nullopt;
+  }
+  WebPAnimDecoderOptions options;
+  if (WebPAnimDecoderOptionsInit(&options) == 0) return std::nullopt;
+  options.color_mode = MODE_RGBA;
+  const WebPData data{bytes.data(), bytes.size()};
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (decoder == nullptr) return std::nullopt;
+  std::optional<RgbImage> image;
+  WebPAnimInfo info;
+  std::uint8_t* rgba = nullptr;
+  int timestamp = 0;
+  if (WebPAnimDecoderGetInfo(decoder, &info) != 0 && WebPAnimDecoderGetNext(decoder, &rgba, &timestamp) != 0) {
+    image = RgbImage{info.canvas_width, info.canvas_height, {}};
+    const std::size_t pixels = static_cast<std::size_t>(info.canvas_width) * info.canvas_height;
+    image->pixels.resize(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) std::memcpy(&image->pixels[i * 3], &rgba[i * 4], 3);
+  }
+  WebPAnimDecoderDelete(decoder);
+  return image;
+}
+
 std::optional<RgbImage> decode_webp(std::span<const std::uint8_t> bytes, std::size_t limit) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
-  if (features.has_animation) return std::nullopt;
+  if (features.has_animation) return decode_animated_webp(bytes, limit, features);
   const std::uint64_t per_pixel = features.has_alpha ? 4 : 3;
   if (!within_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
                     per_pixel, limit)) {

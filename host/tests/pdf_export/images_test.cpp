@@ -83,6 +83,22 @@ TEST(ImageDecodeTest, FormatsAreRecognisedByContent) {
             (std::vector<std::uint8_t>{255, 255, 0}));
 }
 
+TEST(ImageDecodeTest, AnimatedPicturesGiveTheirFirstFrame) {
+  const struct {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"webp", animated_webp_image(3, 2)}, {"gif", gif_image(3, 2, true)}};
+  for (const auto& c : cases) {
+    const std::optional<RgbImage> image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name;
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->height, 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(image->pixels.begin(), image->pixels.begin() + 3),
+              (std::vector<std::uint8_t>{255, 255, 0}))
+        << c.name;
+  }
+}
+
 TEST(ImageDecodeTest, RefusedContent) {
   const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
   std::vector<std::uint8_t> damaged = png_image(8, 8);

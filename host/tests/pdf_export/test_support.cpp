@@ -3,6 +3,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <gtest/gtest.h>
 
@@ -81,40 +82,44 @@ std::vector<std::uint8_t> bmp_image(int w, int h) {
   return out;
 }
 
-std::vector<std::uint8_t> gif_image(int w, int h) {
-  // GIF89a, a two-colour global palette, one image of colour index 1, LZW minimum code size 2.
+std::vector<std::uint8_t> gif_image(int w, int h, bool second_frame) {
+  // GIF89a, a two-colour global palette, frames of one colour index, LZW minimum code size 2.
   std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
   out.insert(out.end(), {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
                          static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), 0x80, 0, 0});
   out.insert(out.end(), {0, 0, 0, 255, 255, 0});  // black, yellow
-  out.insert(out.end(), {0x2C, 0, 0, 0, 0, static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                         static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), 0, 2});
-  // Codes of 3 bits: clear (4), then index 1 for every pixel, resetting before the table grows, then end (5).
-  std::vector<std::uint8_t> data;
-  std::uint32_t bits = 0;
-  int count = 0;
-  const auto emit = [&](std::uint32_t code) {
-    bits |= code << count;
-    count += 3;
-    while (count >= 8) {
-      data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-      bits >>= 8;
-      count -= 8;
+  const auto frame = [&](std::uint32_t index) {
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                           static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), 0, 2});
+    // Codes of 3 bits: clear (4), the index for every pixel, clearing before the table grows, then end (5).
+    std::vector<std::uint8_t> data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    const auto emit = [&](std::uint32_t code) {
+      bits |= code << count;
+      count += 3;
+      while (count >= 8) {
+        data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    emit(4);
+    for (int i = 0; i < w * h; ++i) {
+      emit(index);
+      if (i % 2 == 1) emit(4);  // keeps the code width at 3 bits
     }
+    emit(5);
+    if (count > 0) data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+      const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+      out.push_back(static_cast<std::uint8_t>(n));
+      out.insert(out.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+    }
+    out.push_back(0);
   };
-  emit(4);
-  for (int i = 0; i < w * h; ++i) {
-    emit(1);
-    if (i % 2 == 1) emit(4);  // keeps the code width at 3 bits
-  }
-  emit(5);
-  if (count > 0) data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-  for (std::size_t at = 0; at < data.size(); at += 255) {
-    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
-  }
-  out.push_back(0);
+  frame(1);
+  if (second_frame) frame(0);
   out.push_back(0x3B);
   return out;
 }
@@ -125,6 +130,37 @@ std::vector<std::uint8_t> webp_image(int w, int h) {
   const std::size_t size = WebPEncodeRGB(pixels.data(), w, h, w * 3, 80.0f, &encoded);
   std::vector<std::uint8_t> out(encoded, encoded + size);
   WebPFree(encoded);
+  return out;
+}
+
+std::vector<std::uint8_t> animated_webp_image(int w, int h) {
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(w, h, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (const std::initializer_list<std::uint8_t> colour : {std::initializer_list<std::uint8_t>{255, 255, 0, 255},
+                                                           std::initializer_list<std::uint8_t>{0, 0, 255, 255}}) {
+    const std::vector<std::uint8_t> pixels = solid(w, h, 4, colour);
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = w;
+    picture.height = h;
+    WebPPictureImportRGBA(&picture, pixels.data(), w * 4);
+    WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(encoder, &data);
+  std::vector<std::uint8_t> out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
   return out;
 }
 

@@ -32,8 +32,11 @@ std::vector<std::uint8_t> png_image(int w, int h, std::uint8_t r = 200, std::uin
 std::vector<std::uint8_t> png_rgba_image(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 std::vector<std::uint8_t> jpeg_image(int w, int h);
 std::vector<std::uint8_t> bmp_image(int w, int h);
-std::vector<std::uint8_t> gif_image(int w, int h);
+// Yellow; with a second, black frame when asked.
+std::vector<std::uint8_t> gif_image(int w, int h, bool second_frame = false);
 std::vector<std::uint8_t> webp_image(int w, int h);
+// Two frames: the first yellow, the second blue.
+std::vector<std::uint8_t> animated_webp_image(int w, int h);
 // A PNG signature and header claiming w × h RGBA pixels, with no picture data.
 std::vector<std::uint8_t> png_header_only(std::uint32_t w, std::uint32_t h);
 
