@@ -56,8 +56,16 @@ void render_quote(RenderContext& c, const export_block::Blockquote& q, float ind
   const float top = w.cursor;
   const std::size_t top_page = w.current_page;
   for (const ExportBlock& child : q.children) render_block(c, child, indent + kQuoteIndent);
-  const float start = w.current_page == top_page ? top : kTopCursorMm;
   const float x = kLeftEdgeMm + indent;
+  // Every page the quote runs over gets its part of the bar, down to where the page was left.
+  for (std::size_t page = top_page; page < w.current_page; ++page) {
+    const float start = page == top_page ? top : kTopCursorMm;
+    const float end = w.page_bottoms[page];
+    if (end <= start) continue;  // the quote's first block moved straight to the next page
+    w.document->set_outline_thickness(w.pages[page].second, 1.2f);
+    w.document->add_line(w.pages[page].second, to_points(x, page_y(start)), to_points(x, page_y(end)));
+  }
+  const float start = w.current_page == top_page ? top : kTopCursorMm;
   stroke(w, 1.2f, x, page_y(start), x, page_y(w.cursor));
 }
 

@@ -12,6 +12,7 @@ PdfWriter create_writer(std::string title) {
 
 std::pair<PageHandle, LayerHandle> new_page(PdfWriter& writer) {
   const std::size_t n = writer.pages.size();
+  writer.page_bottoms.push_back(writer.cursor);
   const PageHandle page = writer.document->add_page(kPageWidthMm, kPageHeightMm, "Layer " + std::to_string(n + 1));
   const LayerHandle layer = writer.document->layer_of(page);
   writer.pages.emplace_back(page, layer);

@@ -26,6 +26,8 @@ struct PdfWriter {
   std::size_t current_page = 0;
   std::array<std::uint32_t, 6> heading_counters{};
   float cursor = kTopCursorMm;
+  // The cursor at which each earlier page was left, by page index (the current page has none yet).
+  std::vector<float> page_bottoms;
 };
 
 // A document titled `title` with its first A4 page and that page's layer "Layer 1".

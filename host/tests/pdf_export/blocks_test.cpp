@@ -150,10 +150,31 @@ TEST(BlockRenderTest, QuoteBarAcrossAPageBreak) {
   PdfProbe probe = d.probe();
   EXPECT_EQ(probe.find("ligne3")->page, 2);
   const std::vector<LineOp> bars = probe.lines_of_width(1.2);
-  ASSERT_EQ(bars.size(), 1u);
+  ASSERT_EQ(bars.size(), 2u);
+  // On the last page from the top of the text area down to the quote's end…
+  EXPECT_EQ(bars[1].page, 2);
+  EXPECT_NEAR(from_top_mm(bars[1].y1), 20, kTol);
+  EXPECT_NEAR(from_top_mm(bars[1].y2), end, kTol);
+  // …and on the first page beside its part, from its start to where the page was left.
+  EXPECT_EQ(bars[0].page, 1);
+  EXPECT_NEAR(from_top_mm(bars[0].y1), 250, kTol);
+  EXPECT_NEAR(from_top_mm(bars[0].y2), 250 + 3 * (5.238742 + 2.095497), kTol);
+}
+
+TEST(BlockRenderTest, QuoteFillingAWholePageInBetween) {
+  Drawing d;
+  std::vector<ExportBlock> children;
+  for (int i = 0; i < 40; ++i) children.push_back(paragraph("ligne" + std::to_string(i)));
+  d.draw({export_block::Blockquote{children}}, 273);
+  ASSERT_EQ(d.writer.pages.size(), 3u);
+  PdfProbe probe = d.probe();
+  const std::vector<LineOp> bars = probe.lines_of_width(1.2);
+  // The first paragraph does not fit at 273: page 1 gets no bar, page 2 one from top to bottom, page 3 the end.
+  ASSERT_EQ(bars.size(), 2u);
   EXPECT_EQ(bars[0].page, 2);
   EXPECT_NEAR(from_top_mm(bars[0].y1), 20, kTol);
-  EXPECT_NEAR(from_top_mm(bars[0].y2), end, kTol);
+  EXPECT_NEAR(from_top_mm(bars[0].y2), 20 + 35 * (5.238742 + 2.095497), kTol);
+  EXPECT_EQ(bars[1].page, 3);
 }
 
 TEST(BlockRenderTest, CodeBlocksLineByLineInMono) {
