@@ -35,7 +35,11 @@ std::string ref(int object) { return std::to_string(object) + " 0 R"; }
 std::string pdf_date_now() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char buffer[32];
   std::strftime(buffer, sizeof buffer, "(D:%Y%m%d%H%M%SZ)", &utc);
   return buffer;
