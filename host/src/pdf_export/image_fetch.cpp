@@ -42,6 +42,8 @@ std::optional<std::vector<std::uint8_t>> fetch_remote_bytes(const std::string& u
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  // Some image hosts refuse requests that name no client.
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "Pennaro/0.66.0");
 #ifdef _WIN32
   curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
