@@ -201,15 +201,17 @@ TEST(RemoteImageTest, LoopbackReplies) {
   std::vector<std::uint8_t> oversized = png_image(5, 5);
   oversized.resize(20971520 + 4096, 0);  // the picture, then padding past the body limit
   LoopbackServer server({
-      {"/a.png", {200, png_image(6, 3)}},
-      {"/a.jpg", {200, jpeg_image(6, 3)}},
-      {"/a.gif", {200, gif_image(6, 3)}},
-      {"/a.webp", {200, webp_image(6, 3)}},
-      {"/a.bmp", {200, bmp_image(6, 3)}},
-      {"/gone.png", {404, png_image(6, 3)}},
-      {"/error.png", {500, png_image(6, 3)}},
-      {"/page.html", {200, {'<', 'h', 't', 'm', 'l', '>'}}},
-      {"/big.png", {200, oversized}},
+      {"/a.png", CannedReply::with(200, png_image(6, 3))},
+      {"/a.jpg", CannedReply::with(200, jpeg_image(6, 3))},
+      {"/a.gif", CannedReply::with(200, gif_image(6, 3))},
+      {"/a.webp", CannedReply::with(200, webp_image(6, 3))},
+      {"/a.bmp", CannedReply::with(200, bmp_image(6, 3))},
+      {"/gone.png", CannedReply::with(404, png_image(6, 3))},
+      {"/error.png", CannedReply::with(500, png_image(6, 3))},
+      {"/page.html", CannedReply::with(200, {'<', 'h', 't', 'm', 'l', '>'})},
+      {"/big.png", CannedReply::with(200, oversized)},
+      {"/moved.png", CannedReply::redirect("/a.png")},
+      {"/to-file.png", CannedReply::redirect("file:///etc/hostname")},
   });
   const struct {
     std::string path;
@@ -217,7 +219,7 @@ TEST(RemoteImageTest, LoopbackReplies) {
   } cases[] = {
       {"/a.png", true},       {"/a.jpg", true},      {"/a.gif", true},     {"/a.webp", true},
       {"/a.bmp", true},       {"/gone.png", false},  {"/error.png", false}, {"/page.html", false},
-      {"/big.png", true},     {"/missing", false},
+      {"/big.png", true},     {"/missing", false},   {"/moved.png", true}, {"/to-file.png", false},
   };
   for (const auto& c : cases) {
     PdfWriter writer = create_writer("Distant");
@@ -230,7 +232,7 @@ TEST(RemoteImageTest, LoopbackReplies) {
 }
 
 TEST(RemoteImageTest, AReplyThatNeverComesEndsWithTheTimeLimit) {
-  LoopbackServer server({{"/slow.png", {200, {}, true}}});
+  LoopbackServer server({{"/slow.png", CannedReply::silence()}});
   PdfWriter writer = create_writer("Lent");
   EXPECT_FALSE(place_image(writer, server.url("/slow.png"), std::nullopt, 0));
   EXPECT_FLOAT_EQ(writer.cursor, 20);

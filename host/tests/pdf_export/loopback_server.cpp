@@ -67,7 +67,7 @@ void LoopbackServer::answer(int client) {
   const std::size_t end = request.find(' ', start + 1);
   const std::string path = start == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
   auto route = routes_.find(path);
-  CannedReply reply = route == routes_.end() ? CannedReply{404, {}, false} : route->second;
+  CannedReply reply = route == routes_.end() ? CannedReply::with(404, {}) : route->second;
   if (reply.never_answer) {
     // Holds the connection open without a byte until the test stops the server.
     while (!stopping_) {
@@ -78,8 +78,9 @@ void LoopbackServer::answer(int client) {
     }
     return;
   }
-  const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                           std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  const std::string location = reply.location.empty() ? "" : "Location: " + reply.location + "\r\n";
+  const std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" + location +
+                           "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   std::string whole = head + std::string(reply.body.begin(), reply.body.end());
   std::size_t sent = 0;
   while (sent < whole.size() && !stopping_) {

@@ -15,6 +15,25 @@ struct CannedReply {
   int status = 200;
   std::vector<std::uint8_t> body;
   bool never_answer = false;
+  std::string location;  // sent as a Location header when not empty
+
+  static CannedReply with(int status, std::vector<std::uint8_t> body) {
+    CannedReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+  }
+  static CannedReply redirect(std::string location) {
+    CannedReply reply;
+    reply.status = 302;
+    reply.location = std::move(location);
+    return reply;
+  }
+  static CannedReply silence() {
+    CannedReply reply;
+    reply.never_answer = true;
+    return reply;
+  }
 };
 
 class LoopbackServer {
