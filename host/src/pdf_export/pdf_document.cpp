@@ -126,11 +126,6 @@ FontHandle PdfDocument::add_standard_font(StandardFont font) {
   return FontHandle{fonts_.size() - 1};
 }
 
-std::string PdfDocument::font_name(FontHandle font) const {
-  const FontEntry& entry = fonts_.at(font.index);
-  return entry.embedded ? entry.embedded->postscript_name() : std::string(standard_name(*entry.standard));
-}
-
 void PdfDocument::write_text(LayerHandle layer, std::string_view utf8, float size_pt, float x_mm, float y_mm,
                              FontHandle font) {
   FontEntry& entry = fonts_.at(font.index);

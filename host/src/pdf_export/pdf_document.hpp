@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,15 +54,12 @@ class PdfDocument {
 
   PageHandle first_page() const { return {0}; }
   LayerHandle layer_of(PageHandle page) const { return {page.index}; }
-  std::size_t page_count() const { return pages_.size(); }
 
   PageHandle add_page(float width_mm, float height_mm, std::string layer_name);
 
   // A TrueType face from its whole file; nothing when the bytes are not one we can embed.
   std::optional<FontHandle> add_external_font(std::vector<std::uint8_t> bytes);
   FontHandle add_standard_font(StandardFont font);
-  // The PostScript name the PDF gives the font (subset tag excluded), for diagnostics.
-  std::string font_name(FontHandle font) const;
 
   // Text whose baseline starts at (x, y) mm from the bottom-left corner.
   void write_text(LayerHandle layer, std::string_view utf8, float size_pt, float x_mm, float y_mm,
