@@ -3,6 +3,7 @@
 #include "lib/dispatch.hpp"
 #include "lib/document_commands.hpp"
 #include "lib/export_html_command.hpp"
+#include "lib/export_pdf_command.hpp"
 #include "lib/settings_commands.hpp"
 #include "lib/wikilink_commands.hpp"
 
@@ -18,6 +19,7 @@ std::span<const CommandEntry> command_table() {
              settings_commands(),
              wikilink_commands(),
              export_html_commands(),
+             export_pdf_commands(),
          }) {
       all.insert(all.end(), module.begin(), module.end());
     }
