@@ -1,20 +1,13 @@
 #include "pdf_export/file_bytes.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "platform/file_system.hpp"
 
 namespace pennaro::pdf {
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path) {
-  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  FileContent content = read_whole_file(path);
+  if (content.error != 0) return std::nullopt;
+  return std::vector<std::uint8_t>(content.bytes.begin(), content.bytes.end());
 }
 
 }  // namespace pennaro::pdf

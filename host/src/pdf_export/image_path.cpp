@@ -1,5 +1,7 @@
 #include "pdf_export/image_path.hpp"
 
+#include "platform/path_rules.hpp"
+
 namespace pennaro::pdf {
 namespace {
 
@@ -34,12 +36,7 @@ std::string join_windows_path(std::string_view folder, std::string_view path) {
   return joined + std::string(path);
 }
 
-std::string join_posix_path(std::string_view folder, std::string_view path) {
-  if (is_absolute_posix_path(path)) return std::string(path);
-  std::string joined(folder);
-  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
-  return joined + std::string(path);
-}
+std::string join_posix_path(std::string_view folder, std::string_view path) { return posix_join_path(folder, path); }
 
 bool is_remote_source(std::string_view source) {
   return source.starts_with("http://") || source.starts_with("https://");
