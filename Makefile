@@ -11,7 +11,7 @@ APT_PACKAGES := \
 	libboost-json1.81-dev libicu-dev \
 	libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm \
 	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
-	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 \
+	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 fonts-noto-color-emoji \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool poppler-utils qpdf chromium \
 	python3

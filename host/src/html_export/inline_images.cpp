@@ -1,0 +1,92 @@
+#include "html_export/inline_images.hpp"
+
+#include "html_export/base64.hpp"
+#include "parser/export_paths.hpp"
+#include "platform/file_system.hpp"
+
+#include <array>
+#include <utility>
+
+namespace pennaro {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kMimeTypes{{
+    {"png", "image/png"},
+    {"jpg", "image/jpeg"},
+    {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},
+    {"webp", "image/webp"},
+    {"svg", "image/svg+xml"},
+    {"bmp", "image/bmp"},
+}};
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The data URL for `source`, or none when it is remote, already data, or no readable known image.
+std::optional<std::string> data_url(std::string_view source, const std::optional<std::string>& image_folder) {
+  if (source.starts_with("http://") || source.starts_with("https://") || source.starts_with("data:")) {
+    return std::nullopt;
+  }
+  std::string_view file = source.starts_with("file://") ? source.substr(7) : source;
+  std::string path = image_folder && !is_absolute_path(file) ? join_path(*image_folder, file) : std::string(file);
+
+  std::optional<std::string_view> extension = path_extension(path);
+  std::optional<std::string_view> mime = extension ? image_mime_type(*extension) : std::nullopt;
+  if (!mime) return std::nullopt;
+  FileContent content = read_whole_file(path);
+  if (content.error != 0) return std::nullopt;
+  std::string encoded = base64_encode(content.bytes);
+  std::string url;
+  url.reserve(5 + mime->size() + 8 + encoded.size());
+  url.append("data:").append(*mime).append(";base64,").append(encoded);
+  return url;
+}
+
+}  // namespace
+
+std::optional<std::string_view> image_mime_type(std::string_view extension) {
+  std::string lower = ascii_lower(extension);
+  for (const auto& [known, mime] : kMimeTypes) {
+    if (lower == known) return mime;
+  }
+  return std::nullopt;
+}
+
+std::string inline_images(std::string_view text, const std::optional<std::string>& image_folder) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t bang = text.find("![", at);
+    if (bang == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, bang - at));
+    std::size_t description_end = text.find(']', bang + 2);
+    bool has_source = description_end != std::string_view::npos && description_end + 1 < text.size() &&
+                      text[description_end + 1] == '(';
+    std::size_t source_end = has_source ? text.find(')', description_end + 2) : std::string_view::npos;
+    if (source_end == std::string_view::npos) {
+      out += '!';
+      at = bang + 1;
+      continue;
+    }
+    std::string_view description = text.substr(bang + 2, description_end - bang - 2);
+    std::string_view source = text.substr(description_end + 2, source_end - description_end - 2);
+    std::optional<std::string> inlined = data_url(source, image_folder);
+    out.append("![").append(description).append("](");
+    out.append(inlined ? std::string_view(*inlined) : source);
+    out += ')';
+    at = source_end + 1;
+  }
+  return out;
+}
+
+}  // namespace pennaro

@@ -1,0 +1,49 @@
+#include "lib/document_commands.hpp"
+
+#include "platform/utf8.hpp"
+#include "platform/command_line.hpp"
+#include "platform/file_system.hpp"
+#include "platform/system_error.hpp"
+
+namespace pennaro {
+
+namespace {
+
+CommandReply read_file(const CommandArgs& args) {
+  std::string path = args.text("path");
+  FileContent content = read_whole_file(path);
+  if (content.error != 0) return CommandReply::failure(system_error_text(content.error));
+  // No other encoding is guessed; a byte-order mark stays as U+FEFF.
+  if (!is_valid_utf8(content.bytes)) return CommandReply::failure("stream did not contain valid UTF-8");
+  return CommandReply::text(content.bytes);
+}
+
+CommandReply write_file(const CommandArgs& args) {
+  std::string path = args.text("path");
+  std::string content = args.text("content");
+  if (int error = write_file_keeping_old_on_failure(path, content)) {
+    return CommandReply::failure(system_error_text(error));
+  }
+  return CommandReply::null();
+}
+
+CommandReply initial_file(const CommandArgs&) {
+  std::optional<std::string> argument = first_command_line_argument();
+  if (!argument) return CommandReply::null();
+  std::string path = to_valid_utf8(*argument);
+  // Given back exactly as typed: a relative path stays relative to the current folder.
+  if (!is_existing_regular_file(path)) return CommandReply::null();
+  return CommandReply::text(path);
+}
+
+constexpr CommandEntry entries[] = {
+    {"read_file", read_file},
+    {"write_file", write_file},
+    {"initial_file", initial_file},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> document_commands() { return entries; }
+
+}  // namespace pennaro

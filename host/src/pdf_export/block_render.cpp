@@ -1,0 +1,244 @@
+#include "pdf_export/block_render.hpp"
+
+#include "pdf_export/place_image.hpp"
+#include "pdf_export/run_layout.hpp"
+#include "pdf_export/text_metrics.hpp"
+#include "pdf_export/utf8.hpp"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace pennaro::pdf {
+namespace {
+
+constexpr float kBodySize = 11.0f;
+constexpr float kCodeSize = 10.0f;
+constexpr float kCaptionSize = 9.35f;
+constexpr float kListIndent = 6.0f;
+constexpr float kQuoteIndent = 5.0f;
+
+float heading_size(unsigned level) {
+  static constexpr float kSizes[] = {22.0f, 18.0f, 15.0f, 13.0f, 12.0f, 11.5f};
+  return kSizes[std::clamp(level, 1u, 6u) - 1];
+}
+
+void stroke(PdfWriter& writer, float thickness, float x1, float y1, float x2, float y2) {
+  writer.document->set_outline_thickness(current_layer(writer), thickness);
+  writer.document->add_line(current_layer(writer), to_points(x1, y1), to_points(x2, y2));
+}
+
+void render_paragraph(RenderContext& c, const export_block::Paragraph& p, float indent) {
+  layout_paragraph(c.writer, c.fonts, p.runs, kBodySize, indent, false);
+  c.writer.cursor += 0.4f * line_height(kBodySize);
+}
+
+void render_heading(RenderContext& c, const export_block::Heading& h, float indent) {
+  PdfWriter& w = c.writer;
+  const std::string number = heading_number(w.heading_counters, h.level);
+  const float s = heading_size(h.level);
+  const float lh = line_height(s);
+  w.cursor += 0.5f * lh;
+  // The page break the first line would take is taken here, so the outline entry
+  // opens the page the heading is drawn on.
+  ensure_room(w, lh);
+  const std::string title = plain_text(h.runs);
+  if (!title.empty()) w.document->add_bookmark(number + " " + title, w.pages[w.current_page].first);
+  std::vector<ExportRun> line;
+  line.reserve(h.runs.size() + 1);
+  line.push_back(export_run::Text{number + "  "});
+  line.insert(line.end(), h.runs.begin(), h.runs.end());
+  layout_paragraph(w, c.fonts, line, s, indent, true);
+  w.cursor += 0.3f * lh;
+}
+
+void render_quote(RenderContext& c, const export_block::Blockquote& q, float indent) {
+  PdfWriter& w = c.writer;
+  const float top = w.cursor;
+  const std::size_t top_page = w.current_page;
+  for (const ExportBlock& child : q.children) render_block(c, child, indent + kQuoteIndent);
+  const float x = kLeftEdgeMm + indent;
+  // Every page the quote runs over gets its part of the bar, down to where the page was left.
+  for (std::size_t page = top_page; page < w.current_page; ++page) {
+    const float start = page == top_page ? top : kTopCursorMm;
+    const float end = w.page_bottoms[page];
+    if (end <= start) continue;  // the quote's first block moved straight to the next page
+    w.document->set_outline_thickness(w.pages[page].second, 1.2f);
+    w.document->add_line(w.pages[page].second, to_points(x, page_y(start)), to_points(x, page_y(end)));
+  }
+  const float start = w.current_page == top_page ? top : kTopCursorMm;
+  stroke(w, 1.2f, x, page_y(start), x, page_y(w.cursor));
+}
+
+// Source lines: "\r\n" counts as "\n", a final line break opens no further line.
+std::vector<std::string_view> code_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+void render_code(RenderContext& c, const export_block::CodeBlock& code, float indent) {
+  PdfWriter& w = c.writer;
+  const float lh = line_height(kCodeSize);
+  w.cursor += 2.0f;
+  for (std::string_view line : code_lines(code.text)) {
+    ensure_room(w, lh);
+    if (!line.empty()) {
+      w.document->write_text(current_layer(w), line, kCodeSize, 24.0f + indent,
+                             page_y(w.cursor) - size_mm(kCodeSize), c.fonts.mono);
+    }
+    w.cursor += lh;
+  }
+  w.cursor += 2.0f;
+}
+
+void render_rule(RenderContext& c) {
+  PdfWriter& w = c.writer;
+  w.cursor += 3.0f;
+  ensure_room(w, 2.0f);
+  stroke(w, 0.5f, kLeftEdgeMm, page_y(w.cursor), kLeftEdgeMm + kTextWidthMm, page_y(w.cursor));
+  w.cursor += 3.0f;
+}
+
+void render_image(RenderContext& c, const export_block::Image& image, float indent) {
+  PdfWriter& w = c.writer;
+  if (!place_image(w, image.url, c.image_folder, indent, c.limits)) {
+    std::string text = "[Image manquante : " + image.alt;
+    if (!image.url.empty()) text += " (" + image.url + ")";
+    text += "]";
+    layout_pieces(w, c.fonts, {LayoutPiece{std::move(text)}}, kBodySize, indent);
+  }
+  if (!image.alt.empty()) {
+    LayoutPiece caption{image.alt};
+    caption.italic = true;
+    layout_pieces(w, c.fonts, {caption}, kCaptionSize, indent);
+  }
+  w.cursor += 0.5f * line_height(kBodySize);
+}
+
+struct TableRow {
+  std::vector<std::vector<LayoutLine>> cells;
+  float height = 0;
+};
+
+void render_table(RenderContext& c, const export_block::Table& table, float indent) {
+  std::size_t ncols = table.header.size();
+  for (const ExportRow& row : table.rows) ncols = std::max(ncols, row.size());
+  if (ncols == 0) return;
+  PdfWriter& w = c.writer;
+  const float cw11 = char_width(kBodySize);
+  const float lh11 = line_height(kBodySize);
+  w.cursor += 2.0f;
+  const float cw = (kTextWidthMm - indent) / static_cast<float>(ncols);
+  const float wrap_fit = (cw - 3.0f) / cw11;
+  const std::size_t wrap = wrap_fit > 4.0f ? static_cast<std::size_t>(wrap_fit) : 4;
+
+  const std::vector<ExportRun> empty_cell;
+  const auto lay_out = [&](const ExportRow& cells, bool bold) {
+    TableRow row;
+    std::size_t most = 0;
+    for (std::size_t k = 0; k < ncols; ++k) {
+      row.cells.push_back(wrap_cell(k < cells.size() ? cells[k] : empty_cell, wrap, bold));
+      most = std::max(most, row.cells.back().size());
+    }
+    row.height = static_cast<float>(most) * lh11 + 3.0f;
+    return row;
+  };
+  std::vector<TableRow> rows;
+  rows.push_back(lay_out(table.header, true));
+  for (const ExportRow& body : table.rows) rows.push_back(lay_out(body, false));
+
+  const float x0 = kLeftEdgeMm + indent;
+  for (const TableRow& row : rows) {
+    ensure_room(w, row.height);
+    const float top = w.cursor;
+    for (std::size_t k = 0; k < ncols; ++k) {
+      const std::vector<LayoutLine>& lines = row.cells[k];
+      for (std::size_t j = 0; j < lines.size(); ++j) {
+        float x = x0 + static_cast<float>(k) * cw + 1.5f;
+        const float baseline = page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j) * lh11));
+        for (const LayoutPiece& token : lines[j]) {
+          w.document->write_text(current_layer(w), token.text, kBodySize, x, baseline, font_for(c.fonts, token));
+          x += static_cast<float>(count_scalars(token.text)) * cw11;
+        }
+      }
+    }
+    const float right = x0 + static_cast<float>(ncols) * cw;
+    const float bottom = top + row.height;
+    stroke(w, 0.4f, x0, page_y(top), right, page_y(top));
+    w.document->add_line(current_layer(w), to_points(x0, page_y(bottom)), to_points(right, page_y(bottom)));
+    for (std::size_t i = 0; i <= ncols; ++i) {
+      const float x = x0 + static_cast<float>(i) * cw;
+      w.document->add_line(current_layer(w), to_points(x, page_y(top)), to_points(x, page_y(bottom)));
+    }
+    w.cursor = top + row.height;
+  }
+  w.cursor += 3.0f;
+}
+
+}  // namespace
+
+std::string heading_number(std::array<std::uint32_t, 6>& counters, unsigned level) {
+  level = std::clamp(level, 1u, 6u);
+  ++counters[level - 1];
+  for (unsigned deeper = level; deeper < 6; ++deeper) counters[deeper] = 0;
+  std::string number;
+  for (unsigned k = 0; k < level; ++k) {
+    if (k > 0) number += ".";
+    number += std::to_string(counters[k]);
+  }
+  return number;
+}
+
+std::vector<LayoutLine> wrap_cell(const std::vector<ExportRun>& runs, std::size_t width, bool force_bold) {
+  std::vector<LayoutPiece> pieces;
+  flatten_runs(runs, false, force_bold, pieces);
+  std::vector<LayoutLine> lines = wrap_pieces(pieces, width);
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+void render_list_item(RenderContext& c, const ExportListItem& item, float indent, std::string_view marker) {
+  PdfWriter& w = c.writer;
+  ensure_room(w, line_height(kBodySize));
+  const float top = w.cursor;
+  w.document->write_text(current_layer(w), marker, kBodySize, kLeftEdgeMm + indent,
+                         page_y(top) - size_mm(kBodySize), c.fonts.regular);
+  for (const ExportBlock& child : item.children) render_block(c, child, indent + kListIndent);
+}
+
+void render_block(RenderContext& c, const ExportBlock& block, float indent) {
+  std::visit(
+      [&](const auto& b) {
+        using Kind = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<Kind, export_block::Paragraph>) {
+          render_paragraph(c, b, indent);
+        } else if constexpr (std::is_same_v<Kind, export_block::Heading>) {
+          render_heading(c, b, indent);
+        } else if constexpr (std::is_same_v<Kind, export_block::BulletList>) {
+          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, "\u2022 ");
+        } else if constexpr (std::is_same_v<Kind, export_block::OrderedList>) {
+          std::uint64_t number = b.start;
+          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, std::to_string(number++) + ". ");
+        } else if constexpr (std::is_same_v<Kind, export_block::Blockquote>) {
+          render_quote(c, b, indent);
+        } else if constexpr (std::is_same_v<Kind, export_block::CodeBlock>) {
+          render_code(c, b, indent);
+        } else if constexpr (std::is_same_v<Kind, export_block::Rule>) {
+          render_rule(c);
+        } else if constexpr (std::is_same_v<Kind, export_block::Image>) {
+          render_image(c, b, indent);
+        } else {
+          render_table(c, b, indent);
+        }
+      },
+      static_cast<const ExportBlockKind&>(block));
+}
+
+}  // namespace pennaro::pdf

@@ -1,0 +1,185 @@
+#include "pdf_export/export_pdf.hpp"
+
+#include "pdf_export/block_render.hpp"
+#include "pdf_export/text_metrics.hpp"
+#include "pdf_export/utf8.hpp"
+#include "platform/system_error.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <type_traits>
+
+namespace pennaro::pdf {
+namespace {
+
+bool is_separator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+// The path's components without empty and "." ones.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && is_separator(path[i])) ++i;
+    std::size_t end = i;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view part = path.substr(i, end - i);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    i = end;
+  }
+  return parts;
+}
+
+float centred(std::string_view text, float size_pt) {
+  return (kPageWidthMm - static_cast<float>(count_scalars(text)) * char_width(size_pt)) / 2.0f;
+}
+
+void write_at(PdfWriter& w, std::string_view text, float size_pt, float x, FontHandle font) {
+  w.document->write_text(current_layer(w), text, size_pt, x, page_y(w.cursor) - baseline_offset(size_pt), font);
+}
+
+void draw_cover(PdfWriter& w, const PdfFonts& fonts, const std::string& title, std::string_view author,
+                std::string_view date) {
+  w.cursor = 120.0f;
+  write_at(w, title, 28.0f, std::max(20.0f, centred(title, 28.0f)), fonts.bold);
+  w.cursor = 120.0f + line_height(28.0f) + 8.0f;
+  w.document->set_outline_thickness(current_layer(w), 0.8f);
+  w.document->add_line(current_layer(w), to_points(75.0f, page_y(w.cursor)), to_points(135.0f, page_y(w.cursor)));
+  w.cursor += 12.0f;
+  if (!author.empty()) {
+    write_at(w, author, 14.0f, std::max(20.0f, centred(author, 14.0f)), fonts.regular);
+    w.cursor += line_height(14.0f) + 4.0f;
+  }
+  if (!date.empty()) {
+    write_at(w, date, 11.0f, std::max(20.0f, centred(date, 11.0f)), fonts.regular);
+    w.cursor += line_height(11.0f) + 6.0f;
+  }
+  constexpr std::string_view kExported = "Exporté depuis Pennaro";
+  write_at(w, kExported, 12.0f, centred(kExported, 12.0f), fonts.italic);
+}
+
+void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vector<ExportBlock>& blocks) {
+  new_page(w);
+  write_at(w, "Table des matières", 18.0f, 20.0f, fonts.bold);
+  w.cursor += line_height(18.0f) + 3.0f;
+  std::vector<TocEntry> entries;
+  for (const ExportBlock& block : blocks) collect_toc_entries(block, entries);
+  std::array<std::uint32_t, 6> counters{};
+  const float lh = line_height(11.0f);
+  for (const TocEntry& entry : entries) {
+    ensure_room(w, lh);
+    const std::string line = heading_number(counters, entry.level) + ".  " + entry.text;
+    write_at(w, line, 11.0f, 20.0f + 6.0f * static_cast<float>(entry.level - 1),
+             entry.level == 1 ? fonts.bold : fonts.regular);
+    w.cursor += lh;
+  }
+  new_page(w);
+}
+
+void number_pages(PdfWriter& w, const PdfFonts& fonts) {
+  const std::string total = std::to_string(w.pages.size());
+  for (std::size_t i = 0; i < w.pages.size(); ++i) {
+    w.document->write_text(w.pages[i].second, std::to_string(i + 1) + " / " + total, 9.0f, 172.0f, 10.0f,
+                           fonts.regular);
+  }
+}
+
+}  // namespace
+
+std::string export_title(std::string_view path) {
+  const std::vector<std::string_view> parts = components(path);
+  if (parts.empty() || parts.back() == "..") return "Pennaro";
+#ifdef _WIN32
+  if (parts.size() == 1 && parts.back().size() == 2 && parts.back()[1] == ':') return "Pennaro";
+#endif
+  const std::string_view name = parts.back();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::optional<std::string> image_folder_of(const std::optional<std::string>& current) {
+  if (!current) return std::nullopt;
+  const std::filesystem::path parent =
+      std::filesystem::path(std::u8string(current->begin(), current->end())).parent_path();
+  const std::u8string text = parent.u8string();
+  if (text.empty()) return std::nullopt;
+  return std::string(text.begin(), text.end());
+}
+
+void collect_toc_entries(const ExportBlock& block, std::vector<TocEntry>& entries) {
+  if (const auto* heading = std::get_if<export_block::Heading>(&block)) {
+    entries.push_back({heading->level, plain_text(heading->runs)});
+  } else if (const auto* bullets = std::get_if<export_block::BulletList>(&block)) {
+    for (const ExportListItem& item : bullets->items) {
+      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
+    }
+  } else if (const auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
+    for (const ExportListItem& item : ordered->items) {
+      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
+    }
+  } else if (const auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+    for (const ExportBlock& child : quote->children) collect_toc_entries(child, entries);
+  }
+}
+
+PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string& title,
+                      const std::optional<std::string>& image_folder, std::string_view author, std::string_view date,
+                      const ExportSettings& settings) {
+  PdfWriter writer = create_writer(title);
+  const PdfFonts fonts = set_up_fonts(*writer.document, settings.fonts);
+  const bool has_heading = std::any_of(blocks.begin(), blocks.end(), [](const ExportBlock& block) {
+    return std::holds_alternative<export_block::Heading>(block);
+  });
+  if (has_heading) {
+    draw_cover(writer, fonts, title, author, date);
+    draw_table_of_contents(writer, fonts, blocks);
+  }
+  RenderContext context{writer, fonts, image_folder, settings.limits};
+  for (const ExportBlock& block : blocks) render_block(context, block, 0.0f);
+  number_pages(writer, fonts);
+  return writer;
+}
+
+std::optional<std::string> write_pdf_file(const std::string& path, const PdfDocument& document) {
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+#ifdef _WIN32
+  std::FILE* out = _wfopen(file.c_str(), L"wb");
+#else
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+#endif
+  if (out == nullptr) return last_system_error_text();
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = document.save();
+  } catch (const std::exception& failure) {
+    std::fclose(out);
+    return failure.what();
+  }
+  std::setvbuf(out, nullptr, _IOFBF, 8192);
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+  const int write_error = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written) return system_error_text(write_error != 0 ? write_error : EIO);
+  if (!closed) return last_system_error_text();
+  return std::nullopt;
+}
+
+std::optional<std::string> export_pdf(const std::string& path, std::string_view markdown,
+                                      const std::optional<std::string>& current, std::string_view author,
+                                      std::string_view date, const ExportSettings& settings) {
+  const std::vector<ExportBlock> blocks = build_export_tree(markdown);
+  const PdfWriter writer = draw_export(blocks, export_title(path), image_folder_of(current), author, date, settings);
+  return write_pdf_file(path, *writer.document);
+}
+
+}  // namespace pennaro::pdf

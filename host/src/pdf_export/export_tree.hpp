@@ -1,0 +1,179 @@
+// The export tree: the small document model the PDF export draws from.
+//
+// Built from the export parser's events by `build_export_tree`, then passed
+// through the wikilink and superscript/subscript passes. A plain tree of
+// values: no sharing, no parent links.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace pennaro {
+
+struct ExportRun;
+struct ExportBlock;
+struct ExportListItem;
+
+// The kinds of inline piece, in their fixed order.
+namespace export_run {
+
+// Styled text. `sup` and `sub` are only ever set by the superscript/subscript pass.
+struct Text {
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool strike = false;
+  bool sup = false;
+  bool sub = false;
+  bool operator==(const Text&) const = default;
+};
+
+// A hyperlink or wikilink; `url` may be empty.
+struct Link {
+  std::vector<ExportRun> runs;
+  std::string url;
+  bool operator==(const Link&) const;
+};
+
+// Inline code; carries no style.
+struct CodeSpan {
+  std::string text;
+  bool operator==(const CodeSpan&) const = default;
+};
+
+struct HardBreak {
+  bool operator==(const HardBreak&) const = default;
+};
+
+}  // namespace export_run
+
+using ExportRunKind =
+    std::variant<export_run::Text, export_run::Link, export_run::CodeSpan, export_run::HardBreak>;
+
+// One inline piece: exactly one of the kinds above (use std::visit / std::get_if).
+struct ExportRun : ExportRunKind {
+  using ExportRunKind::ExportRunKind;
+  using ExportRunKind::operator=;
+};
+
+// A table cell is its runs; a row is its cells.
+using ExportCell = std::vector<ExportRun>;
+using ExportRow = std::vector<ExportCell>;
+
+// The kinds of block, in their fixed order.
+namespace export_block {
+
+// A paragraph, or the text of a tight list item.
+struct Paragraph {
+  std::vector<ExportRun> runs;
+  bool operator==(const Paragraph&) const;
+};
+
+// `level` is 1 to 6.
+struct Heading {
+  std::uint8_t level = 1;
+  std::vector<ExportRun> runs;
+  bool operator==(const Heading&) const;
+};
+
+struct BulletList {
+  std::vector<ExportListItem> items;
+  bool operator==(const BulletList&) const;
+};
+
+// `start` is the number of the first item as written.
+struct OrderedList {
+  std::uint64_t start = 1;
+  std::vector<ExportListItem> items;
+  bool operator==(const OrderedList&) const;
+};
+
+struct Blockquote {
+  std::vector<ExportBlock> children;
+  bool operator==(const Blockquote&) const;
+};
+
+// `language` is the fence's whole info string when not empty; `text` has no final line feed.
+struct CodeBlock {
+  std::optional<std::string> language;
+  std::string text;
+  bool operator==(const CodeBlock&) const = default;
+};
+
+struct Rule {
+  bool operator==(const Rule&) const = default;
+};
+
+// An image hoisted out of its paragraph: `url` as written, `alt` the plain text of its description.
+struct Image {
+  std::string url;
+  std::string alt;
+  bool operator==(const Image&) const = default;
+};
+
+// Column alignments are not kept.
+struct Table {
+  std::vector<ExportCell> header;
+  std::vector<ExportRow> rows;
+  bool operator==(const Table&) const;
+};
+
+}  // namespace export_block
+
+using ExportBlockKind =
+    std::variant<export_block::Paragraph, export_block::Heading, export_block::BulletList,
+                 export_block::OrderedList, export_block::Blockquote, export_block::CodeBlock,
+                 export_block::Rule, export_block::Image, export_block::Table>;
+
+// One block of the document: exactly one of the kinds above.
+struct ExportBlock : ExportBlockKind {
+  using ExportBlockKind::ExportBlockKind;
+  using ExportBlockKind::operator=;
+};
+
+// `task`: absent for an ordinary item, false for "[ ]", true for "[x]".
+struct ExportListItem {
+  std::vector<ExportBlock> children;
+  std::optional<bool> task;
+  bool operator==(const ExportListItem&) const;
+};
+
+// Deep comparison, defined once every type above is complete.
+inline bool export_run::Link::operator==(const Link&) const = default;
+inline bool export_block::Paragraph::operator==(const Paragraph&) const = default;
+inline bool export_block::Heading::operator==(const Heading&) const = default;
+inline bool export_block::BulletList::operator==(const BulletList&) const = default;
+inline bool export_block::OrderedList::operator==(const OrderedList&) const = default;
+inline bool export_block::Blockquote::operator==(const Blockquote&) const = default;
+inline bool export_block::Table::operator==(const Table&) const = default;
+inline bool ExportListItem::operator==(const ExportListItem&) const = default;
+
+// The top-level blocks of `markdown`: events read, tree built, at least one block
+// (an empty Paragraph for an empty document), then the wikilink pass and the
+// superscript/subscript pass over every top-level block. Cannot fail.
+std::vector<ExportBlock> build_export_tree(std::string_view markdown);
+
+// The runs' texts in order: Text and CodeSpan give their text, a Link the plain
+// text of its runs, a HardBreak one space.
+std::string plain_text(const std::vector<ExportRun>& runs);
+
+// The two text passes (defined with the parser, which owns the reading rules).
+
+// Turns "[[Target]]" inside Text runs into Links to "Target.md", on every run
+// list of the block (paragraphs, headings, list items, quotes, table cells).
+void apply_wikilinks(ExportBlock& block);
+void mark_wikilinks(std::vector<ExportRun>& runs);
+
+enum class DelimitedMark { superscript, subscript };
+
+// For every run list of the block: "^" pairs become superscript, then "~" pairs subscript.
+void apply_sup_sub(ExportBlock& block);
+// One delimiter over one run list: the text between two `delimiter`s (not empty,
+// no line feed, no white space at either end) gets `mark`; the delimiters vanish.
+void mark_delimited(std::vector<ExportRun>& runs, char delimiter, DelimitedMark mark);
+
+}  // namespace pennaro
