@@ -1,6 +1,7 @@
 // The shell as the page sees it: the embedded page, the command channel,
 // the permission list, the link opener and the window commands.
 import { spawn } from 'node:child_process';
+import http from 'node:http';
 import path from 'node:path';
 import { test, assert, sleep, withTimeout, trackProcess, ROOT } from './harness.mjs';
 
@@ -322,6 +323,36 @@ test('navigation away from the program origin is refused', async (app) => {
   const pages = (await CDP.List({ host: '127.0.0.1', port: app.port })).filter((t) => t.type === 'page');
   assert.deepEqual(pages.map((t) => t.url), ['pennaro://localhost/index.html']);
 });
+
+// A one-pixel PNG.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+test('the page loads network images but no local file', async (app) => {
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'content-type': 'image/png' });
+    response.end(PNG);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const load = (src) => app.evaluate(`new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => resolve('loaded');
+    image.onerror = () => resolve('refused');
+    image.src = ${JSON.stringify(src)};
+    setTimeout(() => resolve('timeout'), 5000);
+  })`);
+  try {
+    assert.equal(await load(`http://127.0.0.1:${server.address().port}/photo.png`), 'loaded');
+    assert.deepEqual(requests, ['/photo.png']);
+    assert.equal(await load('file://' + path.join(app.docsDir, 'photo.png')), 'refused');
+  } finally {
+    server.close();
+  }
+}, { files: { 'photo.png': PNG } });
 
 test('screenshot of the window is not empty', async (app) => {
   const file = await app.screenshot('shell-window.png');

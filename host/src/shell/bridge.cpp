@@ -24,15 +24,10 @@ QString from_utf8(const std::string& text) {
 }  // namespace
 
 Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-               std::vector<Plugin> plugins, QObject* parent)
-    : QObject(parent),
-      config_(config),
-      window_(window),
-      page_(page),
-      handler_(std::move(handler)),
-      plugins_(std::move(plugins)) {
+               const std::vector<Plugin>& plugins, QObject* parent)
+    : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)) {
   for (auto& [area, area_handler] : builtin_areas()) areas_[area] = area_handler;
-  for (const Plugin& plugin : plugins_) areas_[plugin.area] = plugin.handler;
+  for (const Plugin& plugin : plugins) areas_[plugin.area] = plugin.handler;
 }
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments_json) {
@@ -88,7 +83,7 @@ void Bridge::run_builtin(int id, const std::string& area, const std::string& com
 
 std::uint32_t Bridge::add_listener(const std::string& event) {
   std::uint32_t id = next_listener_++;
-  listeners_[event][id] = true;
+  listeners_[event].insert(id);
   return id;
 }
 

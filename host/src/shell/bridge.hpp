@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ class Bridge : public QObject {
   Q_OBJECT
  public:
   Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-         std::vector<Plugin> plugins, QObject* parent);
+         const std::vector<Plugin>& plugins, QObject* parent);
 
   // The page's requests. Each answers through `replied` with the same id.
   Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments_json);
@@ -45,9 +46,8 @@ class Bridge : public QObject {
   MainWindow& window_;
   QWebEnginePage& page_;
   CommandHandler handler_;
-  std::vector<Plugin> plugins_;
   std::map<std::string, AreaHandler> areas_;
-  std::map<std::string, std::map<std::uint32_t, bool>> listeners_;
+  std::map<std::string, std::set<std::uint32_t>> listeners_;
   std::uint32_t next_listener_ = 1;
 };
 
