@@ -354,6 +354,38 @@ test('the page loads network images but no local file', async (app) => {
   }
 }, { files: { 'photo.png': PNG } });
 
+test('the harness drives keys, text and clicks like a user', async (app) => {
+  await app.evaluate(`(() => {
+    document.body.innerHTML = '<input id="field"><button id="go" style="margin:40px">Go</button>';
+    window.__keys = [];
+    window.__clicks = 0;
+    field.addEventListener('keydown', (e) => window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + (e.shiftKey ? 'shift+' : '') + e.key));
+    go.addEventListener('click', () => window.__clicks++);
+    field.focus();
+  })()`);
+  await app.type('Pennaro é');
+  await app.key('Backspace');
+  await app.key('ArrowLeft');
+  await app.key('x');
+  await app.key('X', { shift: true });
+  assert.equal(await app.evaluate('field.value'), 'PennaroxX ');
+  await app.key('a', { ctrl: true });
+  await app.key('Delete');
+  assert.equal(await app.evaluate('field.value'), '');
+  await app.key('Enter');
+  await app.key('F11');
+  await app.key('Escape');
+  assert.deepEqual(await app.evaluate('window.__keys'), [
+    'Backspace', 'ArrowLeft', 'x', 'shift+X', 'ctrl+a', 'Delete', 'Enter', 'F11', 'Escape',
+  ]);
+  await app.click('#go');
+  assert.equal(await app.evaluate('window.__clicks'), 1);
+  await assert.rejects(app.click('#absent'), /no element matches #absent/);
+  await assert.rejects(app.evaluate('(() => { throw new TypeError("boom"); })()'), { message: 'boom' });
+  await assert.rejects(app.waitFor('false', 200), /waitFor timed out/);
+  assert.equal(app.readConfig(), null);
+});
+
 test('screenshot of the window is not empty', async (app) => {
   const file = await app.screenshot('shell-window.png');
   const fs = await import('node:fs');
