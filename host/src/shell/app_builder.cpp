@@ -150,10 +150,19 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   };
 
   MainWindow* window_ptr = window.get();
+  // An element shown full screen takes the whole window to full screen; leaving it restores
+  // the window as it was (maximised or not).
+  auto state_before = std::make_shared<Qt::WindowStates>();
   QObject::connect(page, &QWebEnginePage::fullScreenRequested, window_ptr,
-                   [window_ptr](QWebEngineFullScreenRequest request) {
+                   [window_ptr, state_before](QWebEngineFullScreenRequest request) {
                      request.accept();
-                     request.toggleOn() ? window_ptr->showFullScreen() : window_ptr->showNormal();
+                     if (request.toggleOn()) {
+                       *state_before = window_ptr->windowState() & ~Qt::WindowFullScreen;
+                       window_ptr->showFullScreen();
+                     } else {
+                       window_ptr->setWindowState(*state_before);
+                       window_ptr->show();
+                     }
                    });
   QObject::connect(&view, &QWebEngineView::printRequested, &view, [&view] { print_page(view); });
 
