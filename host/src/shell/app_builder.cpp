@@ -3,32 +3,27 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/json_values.hpp"
 #include "shell/main_window.hpp"
-#include "shell/plugins.hpp"
+#include "shell/page_features.hpp"
+#include "shell/qt_text.hpp"
 #include "shell/web_page.hpp"
 
 #include <QApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QWebChannel>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <boost/json/serialize.hpp>
-#include <boost/json/value.hpp>
 
 #include <memory>
 
 namespace pennaro {
 namespace {
-
-QString qtext(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::optional<QString> channel_library() {
   QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -44,44 +39,6 @@ void add_script(QWebEnginePage& page, const QString& name, const QString& source
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
   page.scripts().insert(script);
-}
-
-void configure_settings(QWebEngineSettings& settings) {
-  settings.setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
-  settings.setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
-  settings.setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-  settings.setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  // No protocol serves local files to the page.
-  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  settings.setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-  settings.setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-}
-
-// window.print(): the system's print dialog, then the page is printed in the background.
-void print_page(QWebEngineView& view) {
-  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-  QPrintDialog dialog(printer.get(), view.window());
-  if (dialog.exec() != QDialog::Accepted) return;
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(&view, &QWebEngineView::printFinished, &view, [printer, connection](bool) {
-    QObject::disconnect(*connection);
-  });
-  view.print(printer.get());
-}
-
-std::string size_payload(QSize size) {
-  return boost::json::serialize(boost::json::object{{"width", size.width()}, {"height", size.height()}});
-}
-
-std::string position_payload(QPoint position) {
-  return boost::json::serialize(boost::json::object{{"x", position.x()}, {"y", position.y()}});
-}
-
-std::string drop_payload(const QStringList& paths, QPoint position) {
-  boost::json::array list;
-  for (const QString& path : paths) list.emplace_back(path.toStdString());
-  return boost::json::serialize(boost::json::object{
-      {"paths", std::move(list)}, {"position", boost::json::object{{"x", position.x()}, {"y", position.y()}}}});
 }
 
 }  // namespace
@@ -111,9 +68,9 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   register_asset_scheme();
   QApplication application(argc, argv);
-  QApplication::setApplicationName(qtext(context.product_name));
-  QApplication::setApplicationVersion(qtext(context.version_text));
-  QApplication::setDesktopFileName(qtext(context.identifier));
+  QApplication::setApplicationName(to_qstring(context.product_name));
+  QApplication::setApplicationVersion(to_qstring(context.version_text));
+  QApplication::setDesktopFileName(to_qstring(context.identifier));
   QApplication::setQuitOnLastWindowClosed(true);
 
   if (setup_) {
@@ -123,9 +80,9 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   if (!channel_script) return "the page channel library is missing from Qt WebChannel";
 
   // The shell's per-user data (cache, storage) is kept under the application identifier.
-  auto* profile = new QWebEngineProfile(qtext(context.identifier), &application);
+  auto* profile = new QWebEngineProfile(to_qstring(context.identifier), &application);
   profile->installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(context.assets, profile));
-  configure_settings(*profile->settings());
+  configure_profile_settings(*profile);
 
   auto window = std::make_unique<MainWindow>(context, window_config);
   QWebEngineView& view = window->view();
@@ -140,33 +97,22 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   add_script(*page, QStringLiteral("pennaro-channel"), *channel_script);
   add_script(*page, QStringLiteral("pennaro-bridge"), QString::fromUtf8(kBridgeScript));
   for (const Plugin& plugin : plugins_) {
-    if (!plugin.script.empty()) add_script(*page, qtext("pennaro-plugin-" + plugin.area), qtext(plugin.script));
+    if (!plugin.script.empty()) add_script(*page, to_qstring("pennaro-plugin-" + plugin.area), to_qstring(plugin.script));
   }
 
-  window->on_resized = [bridge](QSize size) { bridge->emit_event("window-resized", size_payload(size)); };
-  window->on_moved = [bridge](QPoint position) { bridge->emit_event("window-moved", position_payload(position)); };
+  window->on_resized = [bridge](QSize size) {
+    bridge->emit_event("window-resized", boost::json::serialize(size_json(size)));
+  };
+  window->on_moved = [bridge](QPoint position) {
+    bridge->emit_event("window-moved", boost::json::serialize(position_json(position)));
+  };
   window->on_file_drop = [bridge](const QStringList& paths, QPoint position) {
-    bridge->emit_event("file-drop", drop_payload(paths, position));
+    bridge->emit_event("file-drop", boost::json::serialize(drop_json(paths, position)));
   };
 
-  MainWindow* window_ptr = window.get();
-  // An element shown full screen takes the whole window to full screen; leaving it restores
-  // the window as it was (maximised or not).
-  auto state_before = std::make_shared<Qt::WindowStates>();
-  QObject::connect(page, &QWebEnginePage::fullScreenRequested, window_ptr,
-                   [window_ptr, state_before](QWebEngineFullScreenRequest request) {
-                     request.accept();
-                     if (request.toggleOn()) {
-                       *state_before = window_ptr->windowState() & ~Qt::WindowFullScreen;
-                       window_ptr->showFullScreen();
-                     } else {
-                       window_ptr->setWindowState(*state_before);
-                       window_ptr->show();
-                     }
-                   });
-  QObject::connect(&view, &QWebEngineView::printRequested, &view, [&view] { print_page(view); });
+  connect_page_features(view, *window);
 
-  view.load(asset_url(qtext(window_config.page)));
+  view.load(asset_url(to_qstring(window_config.page)));
   if (window_config.visible) window->show();
   if (window_config.focus) {
     window->activateWindow();

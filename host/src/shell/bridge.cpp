@@ -3,6 +3,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/builtin_areas.hpp"
 #include "shell/main_window.hpp"
+#include "shell/qt_text.hpp"
 
 #include <QPointer>
 #include <QWebEnginePage>
@@ -10,19 +11,6 @@
 #include <boost/json/parse.hpp>
 
 namespace pennaro {
-namespace {
-
-std::string to_utf8(const QString& text) {
-  QByteArray bytes = text.toUtf8();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString from_utf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
                const std::vector<Plugin>& plugins, QObject* parent)
     : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)) {
@@ -96,9 +84,9 @@ void Bridge::remove_listener(const std::string& event, std::uint32_t id) {
 
 void Bridge::emit_event(const std::string& event, const std::string& payload_json) {
   if (listeners_.find(event) == listeners_.end()) return;
-  emit emitted(from_utf8(event), from_utf8(payload_json));
+  emit emitted(to_qstring(event), to_qstring(payload_json));
 }
 
-void Bridge::send_reply(int id, const CommandReply& reply) { emit replied(id, reply.ok, from_utf8(reply.json_text())); }
+void Bridge::send_reply(int id, const CommandReply& reply) { emit replied(id, reply.ok, to_qstring(reply.json_text())); }
 
 }  // namespace pennaro

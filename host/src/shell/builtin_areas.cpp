@@ -2,7 +2,9 @@
 
 #include "app_config/built_in_config.hpp"
 #include "shell/bridge.hpp"
+#include "shell/json_values.hpp"
 #include "shell/main_window.hpp"
+#include "shell/qt_text.hpp"
 
 #include <QCursor>
 #include <QMetaObject>
@@ -18,12 +20,6 @@ namespace {
 CommandReply value_reply(const boost::json::value& value) { return CommandReply::json(boost::json::serialize(value)); }
 CommandReply bool_reply(bool value) { return CommandReply::json(value ? "true" : "false"); }
 
-boost::json::value size_value(QSize size) {
-  return boost::json::object{{"width", size.width()}, {"height", size.height()}};
-}
-boost::json::value position_value(QPoint position) {
-  return boost::json::object{{"x", position.x()}, {"y", position.y()}};
-}
 
 bool app_area(ShellRuntime& runtime, std::string_view command, const CommandArgs&, const Reply& reply) {
   const BuiltInConfig& config = runtime.config;
@@ -84,10 +80,10 @@ bool event_area(ShellRuntime& runtime, std::string_view command, const CommandAr
 
 bool window_area(ShellRuntime& runtime, std::string_view command, const CommandArgs& args, const Reply& reply) {
   MainWindow& window = runtime.window;
-  if (command == "inner_size") return reply(value_reply(size_value(window.inner_size_physical()))), true;
-  if (command == "outer_size") return reply(value_reply(size_value(window.outer_size_physical()))), true;
-  if (command == "inner_position") return reply(value_reply(position_value(window.inner_position_physical()))), true;
-  if (command == "outer_position") return reply(value_reply(position_value(window.outer_position_physical()))), true;
+  if (command == "inner_size") return reply(value_reply(size_json(window.inner_size_physical()))), true;
+  if (command == "outer_size") return reply(value_reply(size_json(window.outer_size_physical()))), true;
+  if (command == "inner_position") return reply(value_reply(position_json(window.inner_position_physical()))), true;
+  if (command == "outer_position") return reply(value_reply(position_json(window.outer_position_physical()))), true;
   if (command == "set_size") {
     std::uint32_t width = args.u32("width");
     std::uint32_t height = args.u32("height");
@@ -111,14 +107,14 @@ bool window_area(ShellRuntime& runtime, std::string_view command, const CommandA
     window.isMaximized() ? window.showNormal() : window.showMaximized();
     return reply(CommandReply::null()), true;
   }
-  if (command == "title") return reply(CommandReply::text(window.windowTitle().toStdString())), true;
+  if (command == "title") return reply(CommandReply::text(to_utf8(window.windowTitle()))), true;
   if (command == "scale_factor") return reply(value_reply(boost::json::value(window.scale_factor()))), true;
   if (command == "theme") return reply(CommandReply::text("light")), true;
   if (command == "get_all_windows") return reply(CommandReply::texts({window.label()})), true;
   if (command == "cursor_position") {
     QPoint cursor = QCursor::pos();
     double scale = window.scale_factor();
-    return reply(value_reply(position_value(QPoint(static_cast<int>(cursor.x() * scale),
+    return reply(value_reply(position_json(QPoint(static_cast<int>(cursor.x() * scale),
                                                     static_cast<int>(cursor.y() * scale))))),
            true;
   }

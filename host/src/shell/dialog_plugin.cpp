@@ -2,6 +2,7 @@
 #include "shell/builtin_areas.hpp"
 #include "shell/main_window.hpp"
 #include "shell/plugins.hpp"
+#include "shell/qt_text.hpp"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,8 +26,6 @@ constexpr char kDialogScript[] = R"JS((function () {
   };
 })();
 )JS";
-
-QString qtext(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::optional<std::string> optional_text(const ShellRuntime& runtime, const CommandArgs& args, std::string_view key) {
   return optional_argument(runtime.arguments, key) ? args.optional_text(key) : std::nullopt;
@@ -58,20 +57,20 @@ Filters read_filters(const ShellRuntime& runtime, const CommandArgs& args) {
     QStringList patterns;
     for (const boost::json::value& extension : extensions->as_array()) {
       if (!extension.is_string()) args.refuse("filters", invalid_type_reason(extension, "a string"));
-      QString text = qtext(std::string(extension.as_string()));
+      QString text = to_qstring(extension.as_string());
       if (filters.first_extension.isEmpty() && text != "*") filters.first_extension = text;
       patterns << (text == "*" ? QStringLiteral("*") : "*." + text);
     }
-    filters.name_filters << qtext(std::string(name->as_string())) + " (" + patterns.join(' ') + ")";
+    filters.name_filters << to_qstring(name->as_string()) + " (" + patterns.join(' ') + ")";
   }
   return filters;
 }
 
 CommandReply path_reply(const QStringList& files, bool multiple) {
   if (files.isEmpty()) return CommandReply::null();
-  if (!multiple) return CommandReply::text(files.front().toStdString());
+  if (!multiple) return CommandReply::text(to_utf8(files.front()));
   std::vector<std::string> paths;
-  for (const QString& file : files) paths.push_back(file.toStdString());
+  for (const QString& file : files) paths.push_back(to_utf8(file));
   return CommandReply::texts(paths);
 }
 
@@ -84,7 +83,7 @@ void file_dialog(ShellRuntime& runtime, const CommandArgs& args, const Reply& re
 
   auto* dialog = new QFileDialog(&runtime.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  if (title) dialog->setWindowTitle(qtext(*title));
+  if (title) dialog->setWindowTitle(to_qstring(*title));
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(save        ? QFileDialog::AnyFile
                       : directory ? QFileDialog::Directory
@@ -94,7 +93,7 @@ void file_dialog(ShellRuntime& runtime, const CommandArgs& args, const Reply& re
   // As on the systems whose save dialog appends the chosen type's extension.
   if (save && !filters.first_extension.isEmpty()) dialog->setDefaultSuffix(filters.first_extension);
   if (default_path && !default_path->empty()) {
-    QFileInfo info(qtext(*default_path));
+    QFileInfo info(to_qstring(*default_path));
     if (info.isDir()) {
       dialog->setDirectory(info.absoluteFilePath());
     } else {
@@ -117,7 +116,7 @@ void message_box(ShellRuntime& runtime, const CommandArgs& args, const Reply& re
   QMessageBox::Icon icon = kind == "warning" ? QMessageBox::Warning
                            : kind == "error" ? QMessageBox::Critical
                                              : QMessageBox::Information;
-  auto* box = new QMessageBox(icon, qtext(title.value_or(runtime.config.product_name)), qtext(message),
+  auto* box = new QMessageBox(icon, to_qstring(title.value_or(runtime.config.product_name)), to_qstring(message),
                               QMessageBox::NoButton, &runtime.window);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QAbstractButton* yes = nullptr;

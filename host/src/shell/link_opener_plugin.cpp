@@ -1,5 +1,6 @@
 #include "shell/link_target.hpp"
 #include "shell/plugins.hpp"
+#include "shell/qt_text.hpp"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -42,7 +43,7 @@ bool shell_area(ShellRuntime&, std::string_view command, const CommandArgs& args
 
 CommandReply open_with_system(std::string_view target) {
   if (!is_openable_target(target)) return CommandReply::failure(open_refusal_text());
-  QUrl url(QString::fromUtf8(target.data(), static_cast<qsizetype>(target.size())));
+  QUrl url(to_qstring(target));
   if (!QDesktopServices::openUrl(url)) return CommandReply::failure("Failed to open " + std::string(target));
   return CommandReply::null();
 }

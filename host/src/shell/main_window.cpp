@@ -1,6 +1,7 @@
 #include "shell/main_window.hpp"
 
 #include "shell/file_drag.hpp"
+#include "shell/qt_text.hpp"
 
 #include <QChildEvent>
 #include <QDragEnterEvent>
@@ -28,7 +29,7 @@ QIcon icon_from(const WindowIcon& pixels) {
 
 MainWindow::MainWindow(const BuiltInConfig& config, const WindowConfig& window)
     : label_(window.label), view_(new QWebEngineView(this)), file_drop_(window.file_drop) {
-  setWindowTitle(QString::fromStdString(window.title));
+  setWindowTitle(to_qstring(window.title));
   setWindowIcon(icon_from(config.icon));
   resize(window.size.width, window.size.height);
   setMinimumSize(window.min_size.width, window.min_size.height);
