@@ -107,7 +107,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
       if (event->type() == QEvent::DragEnter) {
-        // Read the files while the drag enters: some sources no longer hand out their data at the drop.
+        // Read the files once, while the drag enters.
         dragged_paths_ = file_drop_ && drag->mimeData() ? local_file_paths(drag->mimeData()->urls()) : QStringList();
         taking_drag_ = !dragged_paths_.isEmpty();
       }
@@ -127,8 +127,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       drop->acceptProposedAction();
       QPoint in_view = static_cast<QWidget*>(watched)->mapTo(view_, drop->position().toPoint());
       double scale = scale_factor();
-      QStringList paths = drop->mimeData() ? local_file_paths(drop->mimeData()->urls()) : QStringList();
-      if (paths.isEmpty()) paths = dragged_paths_;
+      // The files read on entry: asking the source again at the drop can stall until the
+      // system's data-transfer timeout and then come back empty.
+      QStringList paths = std::move(dragged_paths_);
       dragged_paths_.clear();
       if (on_file_drop) on_file_drop(paths, QPoint(to_physical(in_view.x(), scale), to_physical(in_view.y(), scale)));
       return true;
