@@ -309,7 +309,8 @@ test('drags inside the page stay with the page, as tab reordering needs', async 
 });
 
 test('closing the window ends the program with status 0', async (app) => {
-  await app.evaluate(`void window.pennaroShell.call('window', 'close')`);
+  // Closed a moment later, so that this evaluation's own answer is not cut off.
+  await app.evaluate(`setTimeout(() => window.pennaroShell.call('window', 'close'), 200), true`);
   assert.equal(await app.waitForExit(10000), 0);
 });
 
