@@ -42,6 +42,18 @@ export function wikilinkPlugin(md: MarkdownIt): void {
   md.inline.ruler.before('link', 'wikilink', wikilinkRule);
 }
 
+const LINK_PROTOCOLS = ['http', 'https', 'ftp', 'ftps', 'mailto', 'tel', 'callto', 'sms', 'cid', 'xmpp'];
+// eslint-disable-next-line no-control-regex
+const URI_WHITESPACE = /[\u0000-\u0020\u00A0\u1680\u180E\u2000-\u2029\u205F\u3000]/g;
+
+// The link filter: a target that starts like a scheme (a letter, then only letters, "+", "."
+// or "-" up to the first ":") must name a known protocol; anything else is a path and passes.
+export function isAllowedLinkTarget(url: string | undefined): boolean {
+  if (!url) return true;
+  const scheme = /^([a-z][a-z+.-]*):/i.exec(url.replace(URI_WHITESPACE, ''));
+  return !scheme || LINK_PROTOCOLS.includes(scheme[1].toLowerCase());
+}
+
 const isWiki = (mark: Mark): boolean => !!mark.attrs['data-wikilink'];
 
 // "<href>" only for a link over exactly one plain text equal to its target that does not

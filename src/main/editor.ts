@@ -11,7 +11,7 @@ import { AutoClosePairs } from '../extensions/autoclose';
 import { FootnoteDefinition, FootnoteReference } from '../extensions/footnotes';
 import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
-import { WikiLink } from '../extensions/wikilink';
+import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { CodeBlockWithCopy } from './code-block';
 import { ImageMd, MarkdownDialect, TableMd, TaskListMd } from './markdown-dialect';
 
@@ -44,6 +44,7 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
       openOnClick: false,
       autolink: true,
       HTMLAttributes: { target: null, rel: 'noopener noreferrer nofollow', class: null },
+      isAllowedUri: (url) => isAllowedLinkTarget(url),
     }),
     FootnoteReference,
     FootnoteDefinition,
@@ -71,7 +72,7 @@ export function createEditor(element: HTMLElement, setup: EditorSetup = {}): Edi
     extensions: editorExtensions(setup.prefs, setup.searchReplace),
     content: '',
     autofocus: setup.autofocus ?? true,
-    onUpdate: onChange ? ({ editor }) => onChange(editor as Editor) : undefined,
+    onUpdate: ({ editor }) => onChange?.(editor as Editor),
   });
 }
 

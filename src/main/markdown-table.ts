@@ -62,8 +62,12 @@ export function serializeTable(this: unknown, state: TableState, node: PmNode): 
   const map = TableMap.get(node);
   const imageWriter = (state as unknown as { nodes: Record<string, NodeWriter> }).nodes.image;
   state.inTable = true;
+  const line = (text: string) => {
+    state.ensureNewLine();
+    state.write(text);
+  };
   for (let row = 0; row < map.height; row++) {
-    state.write('| ');
+    line('| ');
     for (let col = 0; col < map.width; col++) {
       if (col) state.write(' | ');
       const pos = map.map[row * map.width + col];
@@ -73,11 +77,7 @@ export function serializeTable(this: unknown, state: TableState, node: PmNode): 
       if (cell) withEscapedPipes(state, () => writeCell(state, cell, imageWriter));
     }
     state.write(' |');
-    state.ensureNewLine();
-    if (row === 0) {
-      state.write('| ' + Array.from({ length: map.width }, () => '---').join(' | ') + ' |');
-      state.ensureNewLine();
-    }
+    if (row === 0) line('| ' + Array.from({ length: map.width }, () => '---').join(' | ') + ' |');
   }
   state.inTable = false;
   state.closeBlock(node);
