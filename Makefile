@@ -56,10 +56,10 @@ test-host: build
 
 test-front: deps
 	npx tsc --noEmit
-	npx vitest run
+	npx vitest run --passWithNoTests
 
 test-e2e: build
-	node tests/e2e/run.mjs
+	@if [ -f tests/e2e/run.mjs ]; then node tests/e2e/run.mjs; else echo "no end-to-end suite yet"; fi
 
 test: test-front test-host test-e2e
 

@@ -1,0 +1,104 @@
+#include "shell/bridge.hpp"
+
+#include "shell/asset_scheme.hpp"
+#include "shell/builtin_areas.hpp"
+#include "shell/main_window.hpp"
+
+#include <QPointer>
+#include <QWebEnginePage>
+
+#include <boost/json/parse.hpp>
+
+namespace pennaro {
+namespace {
+
+std::string to_utf8(const QString& text) {
+  QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString from_utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
+               std::vector<Plugin> plugins, QObject* parent)
+    : QObject(parent),
+      config_(config),
+      window_(window),
+      page_(page),
+      handler_(std::move(handler)),
+      plugins_(std::move(plugins)) {
+  for (auto& [area, area_handler] : builtin_areas()) areas_[area] = area_handler;
+  for (const Plugin& plugin : plugins_) areas_[plugin.area] = plugin.handler;
+}
+
+void Bridge::invoke(int id, const QString& command, const QString& arguments_json) {
+  std::string name = to_utf8(command);
+  std::optional<CommandReply> reply =
+      handler_ ? handler_(name, to_utf8(arguments_json)) : std::optional<CommandReply>();
+  if (!reply) {
+    send_reply(id, CommandReply::failure("Command " + name + " not found"));
+    return;
+  }
+  send_reply(id, *reply);
+}
+
+void Bridge::call(int id, const QString& area, const QString& command, const QString& arguments_json) {
+  run_builtin(id, to_utf8(area), to_utf8(command), to_utf8(arguments_json));
+}
+
+void Bridge::run_builtin(int id, const std::string& area, const std::string& command,
+                         const std::string& arguments_json) {
+  // Only the main window's own page reaches the built-ins, and only those on the list.
+  bool from_own_page = is_own_origin(page_.url());
+  if (!config_.allows(area, command, window_.label(), from_own_page)) {
+    send_reply(id, CommandReply::failure(area + "." + command + " not allowed"));
+    return;
+  }
+  auto found = areas_.find(area);
+  if (found == areas_.end() || !found->second) {
+    send_reply(id, not_supported(area, command));
+    return;
+  }
+
+  boost::system::error_code ec;
+  boost::json::value arguments = boost::json::parse(arguments_json, ec);
+  if (ec) arguments = nullptr;
+  CommandArgs args(command, arguments);
+
+  QPointer<Bridge> self(this);
+  Reply reply = [self, id](CommandReply answer) {
+    if (self) self->send_reply(id, answer);
+  };
+  ShellRuntime runtime{config_, window_, *this, arguments};
+  try {
+    if (!found->second(runtime, command, args, reply)) reply(not_supported(area, command));
+  } catch (const ArgumentRefused& refused) {
+    reply(CommandReply::failure(refused.what()));
+  }
+}
+
+std::uint32_t Bridge::add_listener(const std::string& event) {
+  std::uint32_t id = next_listener_++;
+  listeners_[event][id] = true;
+  return id;
+}
+
+void Bridge::remove_listener(const std::string& event, std::uint32_t id) {
+  auto found = listeners_.find(event);
+  if (found == listeners_.end()) return;
+  found->second.erase(id);
+  if (found->second.empty()) listeners_.erase(found);
+}
+
+void Bridge::emit_event(const std::string& event, const std::string& payload_json) {
+  if (listeners_.find(event) == listeners_.end()) return;
+  emit emitted(from_utf8(event), from_utf8(payload_json));
+}
+
+void Bridge::send_reply(int id, const CommandReply& reply) { emit replied(id, reply.ok, from_utf8(reply.json_text())); }
+
+}  // namespace pennaro

@@ -1,0 +1,54 @@
+// The page's channel to the host: the program's commands, the built-in command
+// areas behind the permission list, and the shell's events to the page.
+#pragma once
+
+#include "app_config/built_in_config.hpp"
+#include "shell/shell_types.hpp"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QWebEnginePage;
+
+namespace pennaro {
+
+class Bridge : public QObject {
+  Q_OBJECT
+ public:
+  Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
+         std::vector<Plugin> plugins, QObject* parent);
+
+  // The page's requests. Each answers through `replied` with the same id.
+  Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments_json);
+  Q_INVOKABLE void call(int id, const QString& area, const QString& command, const QString& arguments_json);
+
+  // Event subscriptions of the page (the event area).
+  std::uint32_t add_listener(const std::string& event);
+  void remove_listener(const std::string& event, std::uint32_t id);
+
+  // Sends an event to the page when it listens to that name.
+  void emit_event(const std::string& event, const std::string& payload_json);
+
+ signals:
+  void replied(int id, bool ok, const QString& payload_json);
+  void emitted(const QString& event, const QString& payload_json);
+
+ private:
+  void send_reply(int id, const CommandReply& reply);
+  void run_builtin(int id, const std::string& area, const std::string& command, const std::string& arguments_json);
+
+  const BuiltInConfig& config_;
+  MainWindow& window_;
+  QWebEnginePage& page_;
+  CommandHandler handler_;
+  std::vector<Plugin> plugins_;
+  std::map<std::string, AreaHandler> areas_;
+  std::map<std::string, std::map<std::uint32_t, bool>> listeners_;
+  std::uint32_t next_listener_ = 1;
+};
+
+}  // namespace pennaro

@@ -1,0 +1,136 @@
+#include "shell/main_window.hpp"
+
+#include "shell/file_drag.hpp"
+
+#include <QChildEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <cmath>
+
+namespace pennaro {
+namespace {
+
+int to_physical(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
+int to_logical(int physical, double scale) { return static_cast<int>(std::lround(physical / scale)); }
+
+QIcon icon_from(const WindowIcon& pixels) {
+  QImage image(pixels.data(), kIconSide, kIconSide, kIconSide * 4, QImage::Format_RGBA8888);
+  return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const BuiltInConfig& config, const WindowConfig& window)
+    : label_(window.label), view_(new QWebEngineView(this)), file_drop_(window.file_drop) {
+  setWindowTitle(QString::fromStdString(window.title));
+  setWindowIcon(icon_from(config.icon));
+  resize(window.size.width, window.size.height);
+  setMinimumSize(window.min_size.width, window.min_size.height);
+  if (window.max_size) setMaximumSize(window.max_size->width, window.max_size->height);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+
+  // The view draws through a child widget created with its page: drags land there.
+  watch_for_drops(view_);
+}
+
+double MainWindow::scale_factor() const { return devicePixelRatioF(); }
+
+QSize MainWindow::inner_size_physical() const {
+  double scale = scale_factor();
+  return {to_physical(width(), scale), to_physical(height(), scale)};
+}
+
+QPoint MainWindow::inner_position_physical() const {
+  double scale = scale_factor();
+  QPoint position = geometry().topLeft();
+  return {to_physical(position.x(), scale), to_physical(position.y(), scale)};
+}
+
+QSize MainWindow::outer_size_physical() const {
+  double scale = scale_factor();
+  QSize size = frameGeometry().size();
+  return {to_physical(size.width(), scale), to_physical(size.height(), scale)};
+}
+
+QPoint MainWindow::outer_position_physical() const {
+  double scale = scale_factor();
+  QPoint position = frameGeometry().topLeft();
+  return {to_physical(position.x(), scale), to_physical(position.y(), scale)};
+}
+
+void MainWindow::set_inner_size_physical(QSize size) {
+  double scale = scale_factor();
+  resize(to_logical(size.width(), scale), to_logical(size.height(), scale));
+}
+
+void MainWindow::set_outer_position_physical(QPoint position) {
+  double scale = scale_factor();
+  move(to_logical(position.x(), scale), to_logical(position.y(), scale));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (on_resized) on_resized(inner_size_physical());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (on_moved) on_moved(outer_position_physical());
+}
+
+void MainWindow::watch_for_drops(QObject* object) {
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) {
+    if (child->isWidgetType()) watch_for_drops(child);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded: {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType()) watch_for_drops(child);
+      break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (event->type() == QEvent::DragEnter) taking_drag_ = file_drop_ && carries_files(drag->mimeData());
+      if (!taking_drag_) break;  // text, links and in-page tab drags stay with the page
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::DragLeave:
+      if (!taking_drag_) break;
+      taking_drag_ = false;
+      return true;
+    case QEvent::Drop: {
+      if (!taking_drag_) break;
+      taking_drag_ = false;
+      auto* drop = static_cast<QDropEvent*>(event);
+      drop->acceptProposedAction();
+      QPoint in_view = static_cast<QWidget*>(watched)->mapTo(view_, drop->position().toPoint());
+      double scale = scale_factor();
+      if (on_file_drop) {
+        on_file_drop(local_file_paths(drop->mimeData()->urls()),
+                     QPoint(to_physical(in_view.x(), scale), to_physical(in_view.y(), scale)));
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace pennaro
