@@ -13,7 +13,7 @@ import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { CodeBlockWithCopy } from './code-block';
-import { ImageMd, MarkdownDialect, TableMd, TaskListMd } from './markdown-dialect';
+import { ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 
 export interface EditorPrefs {
   autoClosePairs: boolean;
@@ -51,7 +51,7 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
     ImageMd.configure({ inline: false }),
     TaskListMd,
     TaskItem.configure({ nested: true }),
-    TableMd.configure({ resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),
+    TableMd.configure({ View: MdTableView, resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),
     TableRow,
     TableCell,
     TableHeader,

@@ -1,6 +1,6 @@
 // The editor's Markdown settings and the written forms that differ from tiptap-markdown's.
 import Image from '@tiptap/extension-image';
-import Table from '@tiptap/extension-table';
+import Table, { TableView } from '@tiptap/extension-table';
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
@@ -66,6 +66,14 @@ export const ImageMd = Image.extend({
     return { markdown: { serialize: serializeImage } };
   },
 });
+
+// With resizable columns the table is drawn by a node view, which would drop the table's class.
+export class MdTableView extends TableView {
+  constructor(node: PmNode, cellMinWidth: number) {
+    super(node, cellMinWidth);
+    this.table.classList.add('md-table');
+  }
+}
 
 export const TableMd = Table.extend({
   addStorage() {

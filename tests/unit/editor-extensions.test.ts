@@ -279,3 +279,12 @@ describe('code block with Copy', () => {
     error.mockRestore();
   });
 });
+
+describe('tables', () => {
+  test('a table is drawn with the class md-table and resizable columns', () => {
+    const editor = read('| A | B |\n| --- | --- |\n| 1 | 2 |');
+    const table = editor.view.dom.querySelector('.tableWrapper > table.md-table')!;
+    expect(table.querySelectorAll('tr')).toHaveLength(2);
+    expect(editor.getHTML()).toContain('<table class="md-table"');
+  });
+});
