@@ -10,6 +10,7 @@ import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
 import { writeDestination } from '../util/markdown-destination';
+import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
 
 type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean };
@@ -118,6 +119,8 @@ export const MarkdownDialect = Markdown.extend({
   onBeforeCreate() {
     patchStarterKitWriters(this.editor);
     this.parent?.();
+    const storage = this.editor.storage.markdown as { serializer: { serialize(doc: PmNode): string }; getMarkdown(): string };
+    storage.getMarkdown = () => serializeInGroups(storage.serializer, this.editor.state.doc);
   },
 }).configure({
   html: false,
