@@ -25,6 +25,8 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+const step = (what) => console.error(`… ${what}`);
+
 const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
 
 async function timeReadWrite(app, text) {
@@ -86,10 +88,13 @@ async function main() {
   if (lines.length < 5000) throw new Error(`generated only ${lines.length} lines`);
   const fiveThousand = lines.slice(0, 5000).join('\n');
 
+  step('starting the program');
   const app = await launch({ startTimeoutMs: 60000 });
   try {
     await app.waitFor(`!!(${EDITOR})`, 15000);
+    step('passing the 1 MiB document');
     await passText(app, big);
+    step('reading and writing');
     const runs = [];
     for (let i = 0; i < RUNS; i++) runs.push(await timeReadWrite(app, big));
     const pick = (key) => median(runs.map((r) => r[key]));
@@ -103,6 +108,7 @@ async function main() {
     report('write back to Markdown (serialise)', pick('write'), parse);
     console.log(`written back: ${(runs[0].outLength / 1024).toFixed(0)} KiB`);
 
+    step('typing in the 5,000-line document');
     await passText(app, fiveThousand);
     await app.evaluate(`${EDITOR}.commands.setContent(window.__benchText, false)`);
     const key = await timeKeystrokes(app);
