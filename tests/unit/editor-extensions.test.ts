@@ -288,3 +288,18 @@ describe('tables', () => {
     expect(editor.getHTML()).toContain('<table class="md-table"');
   });
 });
+
+describe('images from HTML', () => {
+  test.each([
+    ['data:image/png;base64,iVBO', true],
+    ['data:image/webp;base64,UklG', true],
+    ['data:image/svg+xml;base64,PHN2', false],
+    ['data:text/html,<b>x</b>', false],
+    ['mes images/a.png', true],
+  ])('an img with src %j is kept: %s', (src, kept) => {
+    const editor = makeEditor();
+    const content = generateJSON(`<p>a</p><img src="${src}" alt="x">`, editor.extensionManager.extensions);
+    editor.commands.setContent(content, false);
+    expect(editor.getJSON().content!.some((n) => n.type === 'image')).toBe(kept);
+  });
+});
