@@ -111,3 +111,26 @@ describe('reader: document', () => {
     expect(editor.getHTML()).toBe('<p>a <strong>x</strong>  y b</p>');
   });
 });
+
+describe('reader: rule order', () => {
+  type Ruler = { __rules__: Array<{ name: string; enabled: boolean }> };
+  const names = (ruler: unknown) => (ruler as Ruler).__rules__.filter((r) => r.enabled).map((r) => r.name);
+  type Reader = { inline: { ruler: unknown }; block: { ruler: unknown }; core: { ruler: unknown } };
+
+  test('inline, block and core rules, each added once after many loads', () => {
+    const editor = read('a');
+    for (let i = 0; i < 3; i++) read('- [ ] b', editor);
+    const md = (editor.storage.markdown as { parser: { md: Reader } }).parser.md;
+    expect(names(md.inline.ruler)).toEqual([
+      'text', 'linkify', 'newline', 'escape', 'backticks', 'strikethrough', 'emphasis', 'sub', 'sup', 'wikilink',
+      'footnote_ref', 'link', 'image', 'autolink', 'html_inline', 'entity',
+    ]);
+    expect(names(md.block.ruler)).toEqual([
+      'table', 'code', 'fence', 'blockquote', 'hr', 'list', 'footnote_def', 'reference', 'html_block', 'heading', 'lheading',
+      'paragraph',
+    ]);
+    const core = names(md.core.ruler);
+    expect(core.slice(core.indexOf('inline'), core.indexOf('linkify') + 1)).toEqual(['inline', 'github-task-lists', 'linkify']);
+    expect(core.filter((n) => n === 'github-task-lists')).toHaveLength(1);
+  });
+});
