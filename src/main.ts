@@ -1,2 +1,30 @@
 // Composition root of the page.
-document.getElementById('app')!.textContent = 'Pennaro';
+import type { Editor } from '@tiptap/core';
+import { initPage } from './main/page';
+import { createEditor } from './main/editor';
+
+export { CodeBlockWithCopy } from './main/code-block';
+
+type ChangeListener = (editor: Editor) => void;
+const changeListeners: ChangeListener[] = [];
+
+// The update notification: the workspace marks the document modified and refreshes its
+// status, the search bar its counter.
+export function onEditorChange(listener: ChangeListener): void {
+  changeListeners.push(listener);
+}
+
+function editorHost(): HTMLElement {
+  const existing = document.getElementById('editor');
+  if (existing) return existing;
+  const host = document.createElement('div');
+  host.id = 'editor';
+  (document.getElementById('app') ?? document.body).appendChild(host);
+  return host;
+}
+
+initPage();
+
+export const editor = createEditor(editorHost(), {
+  onChange: (ed) => changeListeners.forEach((listener) => listener(ed)),
+});

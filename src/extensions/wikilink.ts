@@ -1,0 +1,132 @@
+// Wikilinks: a `link` mark flagged `data-wikilink`, written "[[Nom]]" and pointing to "Nom.md".
+import { InputRule } from '@tiptap/core';
+import Link from '@tiptap/extension-link';
+import type { Mark, Node as PmNode } from '@tiptap/pm/model';
+import type MarkdownIt from 'markdown-it';
+import type { StateInline } from 'markdown-it';
+import type { MarkdownSerializerState } from 'prosemirror-markdown';
+import { useOnce } from '../util/markdown-it-once';
+import { isAutolinkTarget, writeDestination } from '../util/markdown-destination';
+
+export function isValidWikiName(name: string): boolean {
+  return name.length > 0 && !/[[\]\r\n]/.test(name);
+}
+
+export function wikilinkTarget(name: string): string {
+  return name + '.md';
+}
+
+// Inline rule: "[[", the text up to the first "]]", "]]". The target is taken as written.
+function wikilinkRule(state: StateInline, silent: boolean): boolean {
+  const { src, pos } = state;
+  if (src.charCodeAt(pos) !== 0x5b || src.charCodeAt(pos + 1) !== 0x5b) return false;
+  const end = src.indexOf(']]', pos + 2);
+  if (end < 0 || end + 2 > state.posMax) return false;
+  const name = src.slice(pos + 2, end);
+  if (!isValidWikiName(name)) return false;
+  if (!silent) {
+    const open = state.push('link_open', 'a', 1);
+    open.attrs = [
+      ['href', wikilinkTarget(name)],
+      ['data-wikilink', 'true'],
+    ];
+    open.markup = 'wikilink';
+    state.push('text', '', 0).content = name;
+    state.push('link_close', 'a', -1).markup = 'wikilink';
+  }
+  state.pos = end + 2;
+  return true;
+}
+
+export function wikilinkPlugin(md: MarkdownIt): void {
+  md.inline.ruler.before('link', 'wikilink', wikilinkRule);
+}
+
+const LINK_PROTOCOLS = ['http', 'https', 'ftp', 'ftps', 'mailto', 'tel', 'callto', 'sms', 'cid', 'xmpp'];
+// eslint-disable-next-line no-control-regex
+const URI_WHITESPACE = /[\u0000-\u0020\u00A0\u1680\u180E\u2000-\u2029\u205F\u3000]/g;
+
+// The link filter: a target that starts like a scheme (a letter, then only letters, "+", "."
+// or "-" up to the first ":") must name a known protocol; anything else is a path and passes.
+export function isAllowedLinkTarget(url: string | undefined): boolean {
+  if (!url) return true;
+  const scheme = /^([a-z][a-z+.-]*):/i.exec(url.replace(URI_WHITESPACE, ''));
+  return !scheme || LINK_PROTOCOLS.includes(scheme[1].toLowerCase());
+}
+
+const isWiki = (mark: Mark): boolean => !!mark.attrs['data-wikilink'];
+
+// "<href>" only for a link over exactly one plain text equal to its target that does not
+// go on into the next node.
+function isPlainUrl(mark: Mark, parent: PmNode, index: number): boolean {
+  const href: string = mark.attrs.href ?? '';
+  if (!isAutolinkTarget(href)) return false;
+  const content = parent.child(index);
+  if (!content.isText || content.text !== href || content.marks.length !== 1) return false;
+  return index === parent.childCount - 1 || !mark.isInSet(parent.child(index + 1).marks);
+}
+
+type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean };
+
+export const linkMarkdown = {
+  open(state: LinkWriterState, mark: Mark, parent: PmNode, index: number): string {
+    if (isWiki(mark)) {
+      state.inAutolink = true;
+      return '[[';
+    }
+    state.inAutolink = isPlainUrl(mark, parent, index);
+    return state.inAutolink ? '<' : '[';
+  },
+  close(state: LinkWriterState, mark: Mark): string {
+    const verbatim = state.inAutolink;
+    state.inAutolink = undefined;
+    if (isWiki(mark)) return ']]';
+    if (verbatim) return '>';
+    return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + ')';
+  },
+  mixable: true,
+};
+
+export const WikiLink = Link.extend({
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      'data-wikilink': {
+        default: null,
+        parseHTML: (element: HTMLElement) => element.getAttribute('data-wikilink'),
+        renderHTML: (attrs: Record<string, unknown>) =>
+          attrs['data-wikilink'] ? { 'data-wikilink': 'true', class: 'wikilink' } : {},
+      },
+    };
+  },
+
+  addInputRules() {
+    const linkType = this.type;
+    return [
+      new InputRule({
+        find: /\[\[([^[\]\r\n]+)\]\]$/,
+        handler: ({ state, range, match }) => {
+          const name = match[1];
+          const { tr } = state;
+          const kept = state.doc.resolve(range.from).marks().filter((m) => m.type !== linkType);
+          const link = linkType.create({ href: wikilinkTarget(name), 'data-wikilink': 'true' });
+          tr.replaceWith(range.from, range.to, state.schema.text(name, link.addToSet(kept)));
+          tr.removeStoredMark(linkType);
+        },
+      }),
+    ];
+  },
+
+  addStorage() {
+    return {
+      markdown: {
+        serialize: linkMarkdown,
+        parse: {
+          setup(md: MarkdownIt) {
+            useOnce(md, wikilinkPlugin);
+          },
+        },
+      },
+    };
+  },
+});
