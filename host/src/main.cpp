@@ -3,6 +3,7 @@
 #include "app_config/asset_table.hpp"
 #include "app_config/built_in_config.hpp"
 #include "lib/dispatch.hpp"
+#include "platform/command_line.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/large_stack_thread.hpp"
 #include "shell/plugins.hpp"
@@ -22,6 +23,8 @@ namespace {
 
 int main(int argc, char** argv) {
   using namespace pennaro;
+  // Kept before the shell sees argv: the document to open is the first argument as given.
+  set_command_line(argc, argv);
 
   AppBuilder builder = AppBuilder::with_defaults();
   builder.plugin(dialog_plugin())
