@@ -9,6 +9,7 @@ import { Markdown } from 'tiptap-markdown';
 import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
+import { withWikilinksInnermost } from '../extensions/wikilink';
 import { writeDestination } from '../util/markdown-destination';
 import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
@@ -120,7 +121,7 @@ export const MarkdownDialect = Markdown.extend({
     patchStarterKitWriters(this.editor);
     this.parent?.();
     const storage = this.editor.storage.markdown as { serializer: { serialize(doc: PmNode): string }; getMarkdown(): string };
-    storage.getMarkdown = () => serializeInGroups(storage.serializer, this.editor.state.doc);
+    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
   },
 }).configure({
   html: false,
