@@ -27,11 +27,12 @@ function serializeText(state: WriterState, node: PmNode): void {
   else state.text(escapeAngles(text));
 }
 
-// A hard break has no form inside a pipe-table cell: a blank keeps the words apart.
+// A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
+// backslash would stay in its text and the rest become a paragraph): a blank keeps the words apart.
 function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, index: number): void {
   for (let i = index + 1; i < parent.childCount; i++) {
     if (parent.child(i).type !== node.type) {
-      state.write(state.inTable ? ' ' : '\\\n');
+      state.write(state.inTable || parent.type.name === 'heading' ? ' ' : '\\\n');
       return;
     }
   }

@@ -73,6 +73,7 @@ describe('writer: inline content and escapes', () => {
       ['hard break', doc(p(t('a'), br(), t('b'))), 'a\\\nb'],
       ['trailing hard breaks write nothing', doc(p(t('a'), br(), br())), 'a'],
       ['hard break in a quote', doc(quote(p(t('a'), br(), t('b')))), '> a\\\n> b'],
+      ['hard break in a heading becomes a blank', doc(h(2, t('a'), br(), t('b'))), '## a b'],
       ['footnote reference', doc(p(t('x'), fnRef('n_1'))), 'x[^n_1]'],
       ['angle brackets', doc(p(t('a <b> & c'))), 'a &lt;b&gt; & c'],
       ['backslash escapes', doc(p(t('a*b_c d_ `x` [y] \\ ~z~'))), 'a\\*b_c d\\_ \\`x\\` \\[y\\] \\\\ \\~z\\~'],
