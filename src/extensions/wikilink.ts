@@ -1,7 +1,7 @@
 // Wikilinks: a `link` mark flagged `data-wikilink`, written "[[Nom]]" and pointing to "Nom.md".
 import { InputRule } from '@tiptap/core';
 import Link from '@tiptap/extension-link';
-import type { Mark, Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, type Mark, type Node as PmNode } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { StateInline } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
@@ -64,6 +64,26 @@ function isPlainUrl(mark: Mark, parent: PmNode, index: number): boolean {
   const content = parent.child(index);
   if (!content.isText || content.text !== href || content.marks.length !== 1) return false;
   return index === parent.childCount - 1 || !mark.isInSet(parent.child(index + 1).marks);
+}
+
+// The link mark ranks before the other marks, so a bold wikilink would be written "[[**a**]]"
+// and read back as a wikilink named "**a**". For writing only, text that carries a wikilink and
+// other marks lists the wikilink last, so its delimiters go inside the others: "**[[a]]**".
+// Nodes without such text are returned as they are.
+export function withWikilinksInnermost(node: PmNode): PmNode {
+  if (node.isText) {
+    const wiki = node.marks.find(isWiki);
+    if (!wiki || node.marks.length < 2) return node;
+    return node.mark([...node.marks.filter((m) => m !== wiki), wiki]);
+  }
+  let children: PmNode[] | undefined;
+  for (let i = 0; i < node.childCount; i++) {
+    const child = node.child(i);
+    const written = withWikilinksInnermost(child);
+    if (written !== child && !children) children = Array.from({ length: i }, (_, j) => node.child(j));
+    children?.push(written);
+  }
+  return children ? node.copy(Fragment.fromArray(children)) : node;
 }
 
 type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean };

@@ -14,6 +14,20 @@ interface Serializer {
   serialize(content: PmNode): string;
 }
 
+// tiptap-markdown's writer skips its clean-up of emphasis delimiters (moving an opener that
+// could not open, a closer that could not close) for a mark opened at the very first character
+// of its output: it tests that offset for truth. So every group is written after a one-letter
+// paragraph, which a paragraph always leaves followed by exactly one blank line, and that lead
+// is cut off again.
+const LEAD = 'x';
+
+function writeGroup(serializer: Serializer, doc: PmNode, group: PmNode[]): string {
+  const { schema } = doc.type;
+  const lead = schema.nodes.paragraph.create(null, schema.text(LEAD));
+  const text = serializer.serialize(doc.type.create(doc.attrs, [lead, ...group]));
+  return text === LEAD ? '' : text.slice(LEAD.length + 2);
+}
+
 const isEmptyParagraph = (node: PmNode): boolean => node.type.name === 'paragraph' && node.content.size === 0;
 
 const startsGroup = (node: PmNode): boolean =>
@@ -25,7 +39,7 @@ export function serializeInGroups(serializer: Serializer, doc: PmNode, groupSize
   let size = 0;
   const flush = () => {
     if (!group.length) return;
-    const text = serializer.serialize(doc.type.create(doc.attrs, group));
+    const text = writeGroup(serializer, doc, group);
     group = [];
     size = 0;
     if (!text) return;

@@ -9,6 +9,7 @@ import { Markdown } from 'tiptap-markdown';
 import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
+import { withWikilinksInnermost } from '../extensions/wikilink';
 import { writeDestination } from '../util/markdown-destination';
 import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
@@ -26,11 +27,12 @@ function serializeText(state: WriterState, node: PmNode): void {
   else state.text(escapeAngles(text));
 }
 
-// A hard break has no form inside a pipe-table cell: a blank keeps the words apart.
+// A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
+// backslash would stay in its text and the rest become a paragraph): a blank keeps the words apart.
 function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, index: number): void {
   for (let i = index + 1; i < parent.childCount; i++) {
     if (parent.child(i).type !== node.type) {
-      state.write(state.inTable ? ' ' : '\\\n');
+      state.write(state.inTable || parent.type.name === 'heading' ? ' ' : '\\\n');
       return;
     }
   }
@@ -120,7 +122,7 @@ export const MarkdownDialect = Markdown.extend({
     patchStarterKitWriters(this.editor);
     this.parent?.();
     const storage = this.editor.storage.markdown as { serializer: { serialize(doc: PmNode): string }; getMarkdown(): string };
-    storage.getMarkdown = () => serializeInGroups(storage.serializer, this.editor.state.doc);
+    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
   },
 }).configure({
   html: false,

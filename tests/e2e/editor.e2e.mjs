@@ -37,6 +37,7 @@ test('typed pairs close themselves and Enter in a list makes a new item', async 
 
 const DOCUMENT = [
   '# Rapport',
+  '**(Brouillon**) à relire, voir **[[Plan annuel]]**.',
   'Voir [[Plan annuel]], x^2^, H~2~O et la note[^1], puis <https://exemple.fr/~moi>.',
   '[^1]: Une *note*.',
   '- [ ] à faire\n\n- [x] fait',

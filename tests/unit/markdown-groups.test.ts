@@ -27,6 +27,13 @@ describe('writing in groups of blocks', () => {
     for (const size of [1, 2, 5, 50]) expect(serializeInGroups(storage.serializer, editor.state.doc, size)).toBe(onePass(editor));
   });
 
+  test('a group that opens with a mark gets the same delimiter placement as the middle of a text', () => {
+    const editor = makeEditor();
+    editor.commands.setContent(doc(p(t('y')), p(t('(a)', 'bold'), t('x'))), false);
+    const storage = editor.storage.markdown as Storage;
+    for (const size of [1, 50]) expect(serializeInGroups(storage.serializer, editor.state.doc, size)).toBe('y\n\n**(a**)x');
+  });
+
   test('leading empty paragraphs write nothing; adjacent lists keep their separation', () => {
     expect(writeDoc(doc(p(), p(), p(t('a'))))).toBe('a');
     expect(writeDoc(doc(ul(true, li(p(t('a')))), ul(true, li(p(t('b')))), ol(1, true, li(p(t('c')))), ol(1, true, li(p(t('d')))), h(1, t('h'))))).toBe(

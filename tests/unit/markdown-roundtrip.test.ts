@@ -11,6 +11,7 @@ describe('a document written and read again is the same document', () => {
     ['heading and paragraph', '# Titre\n\nUn *texte* **gras** ~~barré~~ `code`'],
     ['wikilink', 'Voir [[Note]] et [[_brouillon]]'],
     ['wikilink with blanks', '[[Mon plan 2]]'],
+    ['bold and italic wikilinks', 'voir **[[Note]]** et *[[Autre]]*'],
     ['superscript and subscript', 'x^2^ et H~2~O'],
     ['footnotes', 'Texte[^1] suite.\n\n[^1]: La *note*'],
     ['tight and loose lists', '- a\n- b\n\n1. x\n\n2. y'],

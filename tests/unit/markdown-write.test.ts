@@ -73,6 +73,7 @@ describe('writer: inline content and escapes', () => {
       ['hard break', doc(p(t('a'), br(), t('b'))), 'a\\\nb'],
       ['trailing hard breaks write nothing', doc(p(t('a'), br(), br())), 'a'],
       ['hard break in a quote', doc(quote(p(t('a'), br(), t('b')))), '> a\\\n> b'],
+      ['hard break in a heading becomes a blank', doc(h(2, t('a'), br(), t('b'))), '## a b'],
       ['footnote reference', doc(p(t('x'), fnRef('n_1'))), 'x[^n_1]'],
       ['angle brackets', doc(p(t('a <b> & c'))), 'a &lt;b&gt; & c'],
       ['backslash escapes', doc(p(t('a*b_c d_ `x` [y] \\ ~z~'))), 'a\\*b_c d\\_ \\`x\\` \\[y\\] \\\\ \\~z\\~'],
@@ -108,6 +109,8 @@ describe('writer: links and wikilinks', () => {
       ['bang before a wikilink', doc(p(t('!'), t('Note', wiki('Note')))), '\\![[Note]]'],
       ['bang before a link', doc(p(t('a!'), t('x', link('y')))), 'a\\![x](y)'],
       ['link over marked pieces', doc(p(t('a', link('u')), t('b', 'bold', link('u')))), '[a**b**](u)'],
+      ['bold wikilink: delimiters outside the brackets', doc(p(t('voir '), t('Note', 'bold', wiki('Note')), t(' ici'))), 'voir **[[Note]]** ici'],
+      ['wikilink inside a longer bold run', doc(p(t('x ', 'bold'), t('a', 'bold', 'italic', wiki('a')), t(' y', 'bold'))), '**x *[[a]]* y**'],
     ]),
   )('%s', (_name, content, expected) => {
     expect(writeDoc(content)).toBe(expected);
@@ -121,6 +124,8 @@ describe('writer: delimiter placement', () => {
       ['blank at the start goes outside', doc(p(t('a'), t(' b', 'italic'))), 'a *b*'],
       ['strike expels blanks', doc(p(t(' s ', 'strike'), t('x'))), ' ~~s~~ x'],
       ['opener moved right over punctuation', doc(p(t('x'), t('(a)', 'bold'))), 'x(**a)**'],
+      ['closer moved left at the very start of the text', doc(p(t('(a)', 'bold'), t('x'))), '**(a**)x'],
+      ['italic at the very start', doc(p(t('a.', 'italic'), t('b'))), '*a*.b'],
       ['a mark that continues stays open', doc(p(t('a', 'bold'), t('b', 'bold', 'italic'), t('c', 'bold'))), '**a*b*c**'],
       ['nested in another order', doc(p(t('a', 'italic', 'bold'), t('b', 'bold'))), '***a*b**'],
       ['superscript blanks outside', doc(p(t('x'), t('2 ', 'superscript'), t('y'))), 'x^2^ y'],
