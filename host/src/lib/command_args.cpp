@@ -1,22 +1,91 @@
 #include "lib/command_args.hpp"
 
-#include "lib/json_text.hpp"
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace pennaro {
 
 namespace {
 
+// Floating point numbers as the JSON reader's reasons print them: the shortest digits that
+// read back the same, in plain decimals from 1e-5 up to 1e16 (whole numbers keep a ".0"),
+// else as 1e16 or 1.5e-7.
 std::string describe_double(double d) {
-  // Shortest text that reads back the same; whole numbers keep a ".0" so they
-  // still read as floating point (1280.0).
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-  std::string text(buffer, ec == std::errc() ? end : buffer);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-  return text;
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+  std::string_view scientific(buffer, ec == std::errc() ? static_cast<std::size_t>(end - buffer) : 0);
+  std::string text;
+  if (!scientific.empty() && scientific[0] == '-') {
+    text = "-";
+    scientific.remove_prefix(1);
+  }
+  if (d == 0) return text + "0.0";
+  std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) return text + std::string(scientific);  // inf or nan
+  std::string digits;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = std::stoi(std::string(scientific.substr(e + 1)));
+  int length = static_cast<int>(digits.size());
+  int kk = exponent + 1;  // 10^(kk-1) <= |d| < 10^kk
+  int k = kk - length;
+  if (k >= 0 && kk <= 16) return text + digits + std::string(static_cast<std::size_t>(k), '0') + ".0";
+  if (kk > 0 && kk <= 16) return text + digits.substr(0, kk) + "." + digits.substr(kk);
+  if (kk > -5 && kk <= 0) return text + "0." + std::string(static_cast<std::size_t>(-kk), '0') + digits;
+  std::string mantissa = length == 1 ? digits : digits.substr(0, 1) + "." + digits.substr(1);
+  return text + mantissa + "e" + std::to_string(kk - 1);
+}
+
+// Strings as the reasons quote them: printable characters as they are; the escapes \0 \t \r
+// \n \\ \"; other controls, format characters, separators other than the space, unassigned
+// and private-use code points and combining marks as \u{hex}.
+std::string describe_string(std::string_view text) {
+  std::string out = "\"";
+  std::int32_t i = 0;
+  const auto length = static_cast<std::int32_t>(text.size());
+  while (i < length) {
+    std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(text.data(), i, length, c);
+    switch (c) {
+      case 0: out += "\\0"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '"': out += "\\\""; continue;
+    }
+    bool escaped = c < 0;
+    if (!escaped && c != ' ') {
+      switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR: escaped = true; break;
+        default: escaped = u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
+      }
+    }
+    if (!escaped) {
+      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      continue;
+    }
+    char hex[16];
+    auto [end, ec] = std::to_chars(hex, hex + sizeof hex, c < 0 ? 0xFFFD : c, 16);
+    out += "\\u{";
+    out.append(hex, ec == std::errc() ? end : hex);
+    out += '}';
+  }
+  out += '"';
+  return out;
 }
 
 template <typename Int>
@@ -48,7 +117,7 @@ std::string describe_json_value(const boost::json::value& value) {
     case boost::json::kind::int64: return "integer `" + std::to_string(value.get_int64()) + "`";
     case boost::json::kind::uint64: return "integer `" + std::to_string(value.get_uint64()) + "`";
     case boost::json::kind::double_: return "floating point `" + describe_double(value.get_double()) + "`";
-    case boost::json::kind::string: return "string " + json_string(value.get_string());
+    case boost::json::kind::string: return "string " + describe_string(value.get_string());
     case boost::json::kind::array: return "sequence";
     case boost::json::kind::object: return "map";
   }

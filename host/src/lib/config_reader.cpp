@@ -58,6 +58,66 @@ std::optional<Int> integer_from_text(std::string_view text) {
   return value;
 }
 
+int hex_value(std::string_view four) {
+  int value = 0;
+  for (char c : four) {
+    int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The parser refuses every \u escape that leaves a surrogate unpaired, but only strings that
+// land in a field must be free of them: a skipped value may hold one. Such escapes are
+// replaced by \uFFFD (same length), and the strings holding them are noted by their place
+// among all strings and keys of the text, so the handler can refuse those it would keep.
+struct SurrogateScan {
+  std::string text;
+  std::vector<std::size_t> tainted_strings;  // ascending
+};
+
+SurrogateScan mend_lone_surrogates(std::string_view text) {
+  SurrogateScan scan{std::string(text), {}};
+  std::string& s = scan.text;
+  std::size_t string_index = 0;
+  bool in_string = false;
+  bool tainted = false;
+  auto escape_at = [&](std::size_t i) {  // the code unit of a \u escape at i, or -1
+    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+    return hex_value(std::string_view(s).substr(i + 2, 4));
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!in_string) {
+      if (s[i] == '"') in_string = true;
+      continue;
+    }
+    if (s[i] == '"') {
+      if (tainted) scan.tainted_strings.push_back(string_index);
+      ++string_index;
+      in_string = tainted = false;
+    } else if (s[i] == '\\') {
+      int unit = escape_at(i);
+      if (unit < 0xD800 || unit > 0xDFFF) {
+        ++i;  // the escaped character
+        continue;
+      }
+      int next = unit <= 0xDBFF ? escape_at(i + 6) : -1;
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        i += 11;  // a well-formed pair
+        continue;
+      }
+      s.replace(i + 2, 4, "FFFD");
+      tainted = true;
+      i += 5;
+    }
+  }
+  return scan;
+}
+
 enum class Frame { top_object, top_array, text_list, outline, outline_list, skipped };
 
 // Where the next value goes.
@@ -71,6 +131,7 @@ class ConfigHandler {
   static constexpr std::size_t max_string_size = std::numeric_limits<std::size_t>::max();
 
   Config config;
+  const std::vector<std::size_t>* tainted_strings = nullptr;
 
   bool on_document_begin(json::error_code&) { return true; }
   bool on_document_end(json::error_code&) { return true; }
@@ -116,7 +177,10 @@ class ConfigHandler {
   bool on_key(json::string_view part, std::size_t, json::error_code& ec) {
     std::string_view key = whole_text(part);
     bool ok = true;
-    if (frames_.back() == Frame::top_object) {
+    bool tainted = next_string_is_tainted();
+    if (tainted && frames_.back() != Frame::skipped) {
+      ok = refuse(ec);
+    } else if (frames_.back() == Frame::top_object) {
       ok = take_field_key(key, ec);
     } else if (frames_.back() == Frame::outline) {
       outline_key_ = key;
@@ -131,7 +195,8 @@ class ConfigHandler {
   }
 
   bool on_string(json::string_view part, std::size_t, json::error_code& ec) {
-    bool ok = take_string(whole_text(part), ec);
+    bool tainted = next_string_is_tainted();
+    bool ok = take_string(whole_text(part), tainted, ec);
     text_.clear();
     return ok;
   }
@@ -224,9 +289,20 @@ class ConfigHandler {
     return true;
   }
 
-  bool take_string(std::string_view text, json::error_code& ec) {
-    switch (next_slot()) {
-      case Slot::skipped: return true;
+  // Counts the string or key that has just ended; true when it held an unpaired surrogate.
+  bool next_string_is_tainted() {
+    std::size_t index = strings_seen_++;
+    if (tainted_strings == nullptr) return false;
+    const std::vector<std::size_t>& tainted = *tainted_strings;
+    while (next_tainted_ < tainted.size() && tainted[next_tainted_] < index) ++next_tainted_;
+    return next_tainted_ < tainted.size() && tainted[next_tainted_] == index;
+  }
+
+  bool take_string(std::string_view text, bool tainted, json::error_code& ec) {
+    Slot slot = next_slot();
+    if (slot == Slot::skipped) return true;
+    if (tainted) return refuse(ec);
+    switch (slot) {
       case Slot::list_element: list_->emplace_back(text); return true;
       case Slot::field: break;
       default: return refuse(ec);
@@ -269,6 +345,8 @@ class ConfigHandler {
   }
 
   std::vector<Frame> frames_;
+  std::size_t strings_seen_ = 0;
+  std::size_t next_tainted_ = 0;
   int pending_field_ = -1;  // field named by the last key of the top object, -1 for an unknown key
   std::size_t field_ = 0;
   std::size_t array_index_ = 0;
@@ -287,11 +365,13 @@ std::optional<Config> parse_config_text(std::string_view text) {
   options.allow_comments = false;
   options.allow_trailing_commas = false;
   options.allow_invalid_utf8 = false;
+  SurrogateScan scan = mend_lone_surrogates(text);
   json::basic_parser<ConfigHandler> parser(options);
+  parser.handler().tainted_strings = &scan.tainted_strings;
   json::error_code ec;
-  std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  std::size_t used = parser.write_some(false, scan.text.data(), scan.text.size(), ec);
   // The parser stops after the value and its trailing white space; anything else left is a fault.
-  if (ec || used != text.size()) return std::nullopt;
+  if (ec || used != scan.text.size()) return std::nullopt;
   return std::move(parser.handler().config);
 }
 

@@ -1,8 +1,7 @@
 #include "lib/dispatch.hpp"
 
+#include "lib/argument_json.hpp"
 #include "lib/json_text.hpp"
-
-#include <boost/json/parse.hpp>
 
 namespace pennaro {
 
@@ -27,9 +26,7 @@ std::optional<CommandReply> dispatch_in(std::span<const CommandEntry> table, std
 
   // The page always sends JSON.stringify output; anything unreadable counts as
   // "no arguments", so every required key is then reported missing.
-  boost::system::error_code ec;
-  boost::json::value arguments = boost::json::parse(arguments_json, ec);
-  if (ec) arguments = nullptr;
+  boost::json::value arguments = parse_arguments(arguments_json);
 
   CommandArgs args(entry->name, arguments);
   try {

@@ -96,18 +96,31 @@ std::optional<std::string> parent_of(const SplitPath& path) {
   return std::string(path.text.substr(0, path.components[count - 2].end));
 }
 
+// Two prefixes name the same place: drive letters without case; shares ("\\server\share",
+// always rooted) byte for byte, either separator; no prefix only equals no prefix.
+bool same_windows_prefix(const SplitPath& a, const SplitPath& b) {
+  std::string_view left = a.prefix();
+  std::string_view right = b.prefix();
+  if (a.drive_prefix != b.drive_prefix || left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    char l = left[i];
+    char r = right[i];
+    bool same = a.drive_prefix ? ascii_lower(l) == ascii_lower(r)
+                               : l == r || (is_windows_separator(l) && is_windows_separator(r));
+    if (!same) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool windows_same_path(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  SplitPath left = split_windows(a, false);
-  SplitPath right = split_windows(b, false);
-  std::string_view left_prefix = left.prefix();
-  std::string_view right_prefix = right.prefix();
-  if (left_prefix.size() != right_prefix.size()) return false;
-  for (std::size_t i = 0; i < left_prefix.size(); ++i) {
-    if (ascii_lower(left_prefix[i]) != ascii_lower(right_prefix[i])) return false;
-  }
+  SplitPath left = split_windows(a, true);
+  SplitPath right = split_windows(b, true);
+  if (!same_windows_prefix(left, right)) return false;
+  // A share stands for its root folder whether or not a separator follows it.
+  if (left.prefix_length != 0 && !left.drive_prefix) left.rooted = right.rooted = true;
   return same_components(left, right);
 }
 

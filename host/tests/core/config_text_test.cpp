@@ -53,6 +53,11 @@ const Damaged damaged[] = {
     {"raw tab in a skipped key", "{\"other\":\"a\tb\"}"},
     {"unpaired high surrogate", R"({"theme":"\ud800"})"},
     {"unpaired low surrogate", R"({"recent_files":["\udc00"]})"},
+    {"unpaired surrogate in the stylesheet", R"({"zoom":"\ud800","html_css_path":"a\ud800b"})"},
+    {"unpaired surrogate in an outline path", R"({"outline_collapsed":{"\udbff":["x"]}})"},
+    {"unpaired surrogate in an outline heading", R"({"outline_collapsed":{"a.md":["\ud800\u0041"]}})"},
+    {"unpaired surrogate in an array element", R"([[],["\ude00"]])"},
+    {"unpaired surrogate in a field name", R"({"\ud800":1})"},
     {"invalid UTF-8", "{\"theme\":\"\xC3\"}"},
     {"Latin-1 byte", "{\"pdf_author\":\"Andr\xE9\"}"},
     {"null for a text", R"({"theme":null})"},
@@ -147,6 +152,9 @@ const Readable readable[] = {
        c.window_x = -6;
        c.window_y = -7;
      }},
+    {"unpaired surrogates in skipped values",
+     R"({"zoom":"\ud800","x":{"\udc00":["\ud83d","\ud83d\ude00\ud800"]},"theme":"\ud83d\ude00"})",
+     [](Config& c) { c.theme = "\xF0\x9F\x98\x80"; }},
     {"127 levels in a skipped key", "{\"other\":" + nested("[", "]", 126) + "}", [](Config&) {}},
     {"non-ASCII text", "{\"pdf_author\":\"Andr\xC3\xA9\"}", [](Config& c) { c.pdf_author = "Andr\xC3\xA9"; }},
 };

@@ -30,6 +30,11 @@ TEST(PathRules, WindowsEquality) {
       {"", "", true},
       {"x", "x", true},
       {"C:.\\a", "C:a", false},
+      {"\\\\server\\share\\a", "\\server\\share\\a", false},
+      {"\\\\server\\share\\a", "//server/share//a/", true},
+      {"\\\\server\\share", "\\\\server\\share\\", true},
+      {"\\\\server\\share\\a", "\\\\SERVER\\share\\a", false},
+      {"\\\\server\\share\\a", "C:\\server\\share\\a", false},
   };
   for (const SamePathCase& c : cases) {
     EXPECT_EQ(windows_same_path(c.a, c.b), c.same) << c.a << " vs " << c.b;

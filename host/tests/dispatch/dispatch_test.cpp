@@ -72,6 +72,8 @@ struct Case {
   const char* reply;  // JSON text sent back to the page
 };
 
+const std::string deep_paths = "{\"paths\":" + std::string(60, '[') + std::string(60, ']') + "}";
+
 const Case cases[] = {
     {"text read", "read_file", R"({"path":"a.md"})", true, R"("a.md")"},
     {"extra keys ignored", "read_file", R"({"uri":1,"path":"a.md"})", true, R"("a.md")"},
@@ -105,6 +107,22 @@ const Case cases[] = {
      R"("invalid args `w` for command `set_window_geometry`: invalid value: integer `4294967296`, expected u32")"},
     {"i32 overflow", "set_window_geometry", R"({"w":1,"h":1,"x":2147483648,"y":0})", false,
      R"("invalid args `x` for command `set_window_geometry`: invalid value: integer `2147483648`, expected i32")"},
+    {"minus zero is floating point", "set_window_geometry", R"({"w":0,"h":0,"x":-0,"y":0})", false,
+     R"("invalid args `x` for command `set_window_geometry`: invalid type: floating point `-0.0`, expected i32")"},
+    {"minus zero inside a text", "read_file", R"({"path":"-0\"-0"})", true, R"("-0\"-0")"},
+    {"large floating point", "set_window_geometry", R"({"w":1e16,"h":820,"x":0,"y":0})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: floating point `1e16`, expected u32")"},
+    {"largest plain floating point", "set_window_geometry", R"({"w":1234567890123456e0,"h":0,"x":0,"y":0})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: floating point `1234567890123456.0`, expected u32")"},
+    {"integer past 64 bits", "set_window_geometry", R"({"w":123456789012345678901,"h":0,"x":0,"y":0})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: floating point `1.2345678901234568e20`, expected u32")"},
+    {"small floating point", "set_window_geometry", R"({"w":0.00015,"h":0,"x":0,"y":0})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: floating point `0.00015`, expected u32")"},
+    {"tiny floating point", "set_window_geometry", R"({"w":-1.5e-7,"h":0,"x":0,"y":0})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: floating point `-1.5e-7`, expected u32")"},
+    {"string quoted with its escapes", "set_window_geometry",
+     R"({"w":"a\t\"\\\u0001\u007f\u00a0\u00ade\u0301 \u00e9'"})", false,
+     R"("invalid args `w` for command `set_window_geometry`: invalid type: string \"a\\t\\\"\\\\\\u{1}\\u{7f}\\u{a0}\\u{ad}e\\u{301} é'\", expected u32")"},
     {"boolean null refused", "export_html", R"({"inlineImages":null})", false,
      R"("invalid args `inlineImages` for command `export_html`: invalid type: null, expected a boolean")"},
     {"list of texts", "set_session", R"({"paths":["a","b\"c"]})", true, R"(["a","b\"c"])"},
@@ -113,6 +131,8 @@ const Case cases[] = {
      R"("invalid args `paths` for command `set_session`: invalid type: integer `1`, expected a string")"},
     {"list given a map", "set_session", R"({"paths":{}})", false,
      R"("invalid args `paths` for command `set_session`: invalid type: map, expected a sequence")"},
+    {"deeply nested element", "set_session", deep_paths.c_str(),
+     false, R"("invalid args `paths` for command `set_session`: invalid type: sequence, expected a string")"},
     {"body failure as JSON string", "fails", "{}", false, R"("Dossier courant introuvable")"},
 };
 
