@@ -6,6 +6,7 @@
 #include "platform/system_error.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -150,6 +151,9 @@ PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string&
 }
 
 std::optional<std::string> write_pdf_file(const std::string& path, const PdfDocument& document) {
+  // Handed to the stream before any write: without a buffer of our own the C library
+  // ignores the size asked for and buffers by the file system's block size.
+  std::array<char, 8192> buffer;
   const std::filesystem::path file(std::u8string(path.begin(), path.end()));
 #ifdef _WIN32
   std::FILE* out = _wfopen(file.c_str(), L"wb");
@@ -164,7 +168,7 @@ std::optional<std::string> write_pdf_file(const std::string& path, const PdfDocu
     std::fclose(out);
     return failure.what();
   }
-  std::setvbuf(out, nullptr, _IOFBF, 8192);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
   errno = 0;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
   const int write_error = errno;

@@ -254,6 +254,46 @@ TEST(ExportPdfTest, FileFailuresAreSystemErrorTexts) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "absent"));
 }
 
+// The write system calls this process has made so far; nothing where the kernel keeps no count.
+std::optional<long> write_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return std::nullopt;
+}
+
+TEST(ExportPdfTest, TheFileGoesThroughAnEightKibBuffer) {
+  if (!write_calls()) GTEST_SKIP() << "no write count in /proc/self/io";
+  // Noise does not compress: the file's size follows the picture's.
+  const struct {
+    std::uint32_t pixels;
+    std::size_t at_least, at_most;
+  } cases[] = {{1100, 4097, 8192}, {2200, 4097, 8192}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    PdfWriter writer = create_writer("Tampon");
+    RgbImage noise{c.pixels, 1, std::vector<std::uint8_t>(c.pixels * 3)};
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : noise.pixels) {
+      state = state * 1103515245 + 12345;
+      byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    writer.document->add_image(current_layer(writer), noise, 0, 0, 10, 10);
+    const long before = *write_calls();
+    save_writer(writer, dir.file("tampon.pdf"));
+    const long calls = *write_calls() - before;
+    const std::size_t size = std::filesystem::file_size(dir.path() / "tampon.pdf");
+    ASSERT_GE(size, c.at_least);
+    ASSERT_LE(size, c.at_most);
+    // A file that fits the buffer leaves it in one write.
+    EXPECT_EQ(calls, 1) << size << " bytes";
+    EXPECT_TRUE(PdfProbe(dir.file("tampon.pdf")).qpdf_check_ok());
+  }
+}
+
 TEST(ExportPdfTest, AnExistingFileIsReplaced) {
   TempDir dir;
   dir.write("old.pdf", std::string(100000, 'x'));

@@ -1,5 +1,6 @@
 // Each face falls back to its standard font on its own when it cannot be found, read or used.
 #include "pdf_export/export_pdf.hpp"
+#include "platform/fonts_fontconfig.hpp"
 #include "pdf_probe.hpp"
 #include "test_support.hpp"
 
@@ -92,6 +93,36 @@ TEST(PdfFontsTest, TheSystemOffersAllFiveFaces) {
     ASSERT_TRUE(file) << static_cast<int>(style);
     PdfDocument document("x", 210, 297, "Layer 1");
     EXPECT_TRUE(load_font(document, *file)) << *file;
+  }
+}
+
+// Fontconfig answers every query with its closest face; only a face of the asked style is taken.
+TEST(PdfFontsTest, AFaceOfAnotherStyleDoesNotStandIn) {
+  const std::string regular = *system_font_file(FontStyle::regular);
+  const std::string bold = *system_font_file(FontStyle::bold);
+  const std::string mono = *system_font_file(FontStyle::mono);
+  const struct {
+    std::string name;
+    std::vector<std::string> installed;
+    FontStyle style;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"regular alone, regular", {regular}, FontStyle::regular, regular},
+      {"regular alone, bold", {regular}, FontStyle::bold, std::nullopt},
+      {"regular alone, italic", {regular}, FontStyle::italic, std::nullopt},
+      {"regular alone, mono", {regular}, FontStyle::mono, std::nullopt},
+      {"bold alone, bold", {bold}, FontStyle::bold, bold},
+      {"bold alone, bold italic", {bold}, FontStyle::bold_italic, std::nullopt},
+      {"bold alone, regular", {bold}, FontStyle::regular, std::nullopt},
+      {"mono and regular, mono", {regular, mono}, FontStyle::mono, mono},
+  };
+  for (const auto& c : cases) {
+    FcConfig* config = FcConfigCreate();
+    for (const std::string& file : c.installed) {
+      ASSERT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) << file;
+    }
+    EXPECT_EQ(matching_font_file(config, c.style), c.found) << c.name;
+    FcConfigDestroy(config);
   }
 }
 
