@@ -86,6 +86,9 @@ const TreeCase kWikilinks[] = {
      "H1(L<H.md>(\"H\")) Q(P(L<Q.md>(\"Q\"))) UL(LI(P(L<I.md>(\"I\")))) "
      "TABLE([L<C.md>(\"C\")] / [L<R.md>(\"R\")])"},
     {"sup_inside_wikilink", "[[x^2^]]", "P(L<x^2^.md>(\"x\" ^\"2\"))"},
+    {"inside_a_link", "[voir [[A]]](u)", "P(L<u>(\"voir \" L<A.md>(\"A\")))"},
+    {"in_ordered_item_and_nested_quote", "1. x^2^ [[A]]\n   > ^b^",
+     "OL1(LI(P(\"x\" ^\"2\" \" \" L<A.md>(\"A\")) Q(P(^\"b\"))))"},
 };
 INSTANTIATE_TEST_SUITE_P(Wikilinks, BuildExportTree, ::testing::ValuesIn(kWikilinks),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -97,6 +100,8 @@ const TreeCase kSupSub[] = {
     {"empty_refused", "^^", "P(\"^^\")"},
     {"no_break_space_is_white", "^\u00a0a^", "P(\"^\u00a0a^\")"},
     {"ideographic_space_at_end_is_white", "^a\u3000^", "P(\"^a\u3000^\")"},
+    {"next_line_at_start_is_white", "~\u0085a\\~", "P(\"~\u0085a~\")"},
+    {"zero_width_space_is_not_white", "^\u200ba^", "P(^\"\u200ba\")"},
     {"first_pair_then_lone_caret", "a^b c^d^", "P(\"a\" ^\"b c\" \"d^\")"},
     {"two_pairs", "x^2^ y^3^", "P(\"x\" ^\"2\" \" y\" ^\"3\")"},
     {"keeps_bold", "**x^2^**", "P(b\"x\" b^\"2\")"},
