@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace pennaro {
 
@@ -35,29 +37,40 @@ void for_each_run_list(ExportBlock& block, Visit&& visit) {
       static_cast<ExportBlockKind&>(block));
 }
 
-// Visits the Text runs of `runs` by index, descending into links; code spans and
-// breaks are passed over. `step(runs, index, text)` may splice the list and
-// returns the index of the next run to visit.
-template <typename Step>
-void scan_text_runs(std::vector<ExportRun>& runs, Step&& step) {
-  std::size_t index = 0;
-  while (index < runs.size()) {
+// Visits the Text runs of `runs` in order, descending into links; code spans and
+// breaks are passed over. `split(text)` gives the runs that replace a Text run, or
+// nothing to keep it; replacements are not visited again. The list is rebuilt once,
+// not spliced at every replacement, so the pass stays linear on long paragraphs.
+template <typename Split>
+void scan_text_runs(std::vector<ExportRun>& runs, Split&& split) {
+  std::vector<ExportRun> rebuilt;
+  bool changed = false;
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    std::vector<ExportRun> pieces;
     if (auto* link = std::get_if<export_run::Link>(&runs[index])) {
-      scan_text_runs(link->runs, step);
-      ++index;
+      scan_text_runs(link->runs, split);
     } else if (const auto* text = std::get_if<export_run::Text>(&runs[index])) {
-      index = step(runs, index, *text);
+      pieces = split(*text);
+    }
+    if (!pieces.empty() && !changed) {
+      changed = true;
+      rebuilt.reserve(runs.size() + pieces.size());
+      rebuilt.insert(rebuilt.end(), std::make_move_iterator(runs.begin()),
+                     std::make_move_iterator(runs.begin() + static_cast<std::ptrdiff_t>(index)));
+    }
+    if (!changed) continue;
+    if (pieces.empty()) {
+      rebuilt.push_back(std::move(runs[index]));
     } else {
-      ++index;
+      rebuilt.insert(rebuilt.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
     }
   }
+  if (changed) runs = std::move(rebuilt);
 }
 
-// Replaces the run at `index` by `pieces`, in its place.
-inline void splice_runs(std::vector<ExportRun>& runs, std::size_t index, std::vector<ExportRun>&& pieces) {
-  runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(index));
-  runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(pieces.begin()),
-              std::make_move_iterator(pieces.end()));
+// A Text run holding `text` with the style of `like`.
+inline export_run::Text restyled(const export_run::Text& like, std::string_view text) {
+  return export_run::Text{std::string(text), like.bold, like.italic, like.strike, like.sup, like.sub};
 }
 
 }  // namespace pennaro

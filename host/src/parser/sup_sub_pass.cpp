@@ -5,29 +5,25 @@
 namespace pennaro {
 
 void mark_delimited(std::vector<ExportRun>& runs, char delimiter, DelimitedMark mark) {
-  scan_text_runs(runs, [&](std::vector<ExportRun>& list, std::size_t index, const export_run::Text& text) {
-    // Only the first two delimiters of a run are tried.
-    std::size_t open = text.text.find(delimiter);
-    std::size_t close = open == std::string::npos ? std::string::npos : text.text.find(delimiter, open + 1);
-    if (close == std::string::npos ||
-        !is_pair_content(std::string_view(text.text).substr(open + 1, close - open - 1))) {
-      return index + 1;
-    }
-
+  // The text after each marked pair is searched in turn, as a run of its own; only its
+  // first two delimiters are tried, and a refused pair leaves the rest as it is.
+  scan_text_runs(runs, [&](const export_run::Text& text) {
     std::vector<ExportRun> pieces;
-    auto piece = [&](std::string part) {
-      export_run::Text run = text;
-      run.text = std::move(part);
-      return run;
-    };
-    if (open > 0) pieces.emplace_back(piece(text.text.substr(0, open)));
-    std::size_t marked_at = index + pieces.size();
-    export_run::Text marked = piece(text.text.substr(open + 1, close - open - 1));
-    (mark == DelimitedMark::superscript ? marked.sup : marked.sub) = true;
-    pieces.emplace_back(std::move(marked));
-    if (close + 1 < text.text.size()) pieces.emplace_back(piece(text.text.substr(close + 1)));
-    splice_runs(list, index, std::move(pieces));
-    return marked_at + 1;
+    std::string_view rest = text.text;
+    for (;;) {
+      std::size_t open = rest.find(delimiter);
+      std::size_t close = open == std::string_view::npos ? std::string_view::npos : rest.find(delimiter, open + 1);
+      if (close == std::string_view::npos) break;
+      std::string_view content = rest.substr(open + 1, close - open - 1);
+      if (!is_pair_content(content)) break;
+      if (open > 0) pieces.emplace_back(restyled(text, rest.substr(0, open)));
+      export_run::Text marked = restyled(text, content);
+      (mark == DelimitedMark::superscript ? marked.sup : marked.sub) = true;
+      pieces.emplace_back(std::move(marked));
+      rest.remove_prefix(close + 1);
+    }
+    if (!pieces.empty() && !rest.empty()) pieces.emplace_back(restyled(text, rest));
+    return pieces;
   });
 }
 

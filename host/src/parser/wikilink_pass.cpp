@@ -8,34 +8,28 @@ bool is_wikilink_target(std::string_view target) {
   return !target.empty() && target.find_first_of("[]\n") == std::string_view::npos;
 }
 
-export_run::Text restyled(const export_run::Text& like, std::string text) {
-  export_run::Text run = like;
-  run.text = std::move(text);
-  return run;
-}
-
-std::size_t mark_wikilink(std::vector<ExportRun>& runs, std::size_t index, const export_run::Text& text) {
-  // Only the first "[[" of a run is tried; a bad target leaves the whole run as it is.
-  std::size_t open = text.text.find("[[");
-  std::size_t close = open == std::string::npos ? std::string::npos : text.text.find("]]", open + 2);
-  if (close == std::string::npos) return index + 1;
-  std::string target = text.text.substr(open + 2, close - open - 2);
-  if (!is_wikilink_target(target)) return index + 1;
-
+// The text after each link found is searched in turn, as a run of its own; only the first
+// "[[" of a run is tried, and a bad target leaves the rest of the run as it is.
+std::vector<ExportRun> split_wikilinks(const export_run::Text& text) {
   std::vector<ExportRun> pieces;
-  if (open > 0) pieces.emplace_back(restyled(text, text.text.substr(0, open)));
-  std::size_t link_at = index + pieces.size();
-  std::string url = target + ".md";
-  pieces.emplace_back(export_run::Link{{restyled(text, std::move(target))}, std::move(url)});
-  if (close + 2 < text.text.size()) pieces.emplace_back(restyled(text, text.text.substr(close + 2)));
-  splice_runs(runs, index, std::move(pieces));
-  // The text after "]]" may hold further wikilinks.
-  return link_at + 1;
+  std::string_view rest = text.text;
+  for (;;) {
+    std::size_t open = rest.find("[[");
+    std::size_t close = open == std::string_view::npos ? std::string_view::npos : rest.find("]]", open + 2);
+    if (close == std::string_view::npos) break;
+    std::string_view target = rest.substr(open + 2, close - open - 2);
+    if (!is_wikilink_target(target)) break;
+    if (open > 0) pieces.emplace_back(restyled(text, rest.substr(0, open)));
+    pieces.emplace_back(export_run::Link{{restyled(text, target)}, std::string(target) + ".md"});
+    rest.remove_prefix(close + 2);
+  }
+  if (!pieces.empty() && !rest.empty()) pieces.emplace_back(restyled(text, rest));
+  return pieces;
 }
 
 }  // namespace
 
-void mark_wikilinks(std::vector<ExportRun>& runs) { scan_text_runs(runs, mark_wikilink); }
+void mark_wikilinks(std::vector<ExportRun>& runs) { scan_text_runs(runs, split_wikilinks); }
 
 void apply_wikilinks(ExportBlock& block) {
   for_each_run_list(block, [](std::vector<ExportRun>& runs) { mark_wikilinks(runs); });

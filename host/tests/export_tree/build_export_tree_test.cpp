@@ -79,6 +79,8 @@ const TreeCase kWikilinks[] = {
     {"bracket_in_target", "[[a]b]]", "P(\"[[a]b]]\")"},
     {"unclosed", "[[a", "P(\"[[a\")"},
     {"bad_first_target_stops_the_run", "[[]] [[B]]", "P(\"[[]] [[B]]\")"},
+    {"bad_target_after_links_stops_the_rest", "[[A]][[B]] t [[]] [[C]]",
+     "P(L<A.md>(\"A\") L<B.md>(\"B\") \" t [[]] [[C]]\")"},
     {"pipe_has_no_meaning", "[[a|b]]", "P(L<a|b.md>(\"a|b\"))"},
     {"keeps_style", "*[[P]]*", "P(L<P.md>(i\"P\"))"},
     {"split_over_text_events_not_found", "[[a *b* c]]", "P(\"[[a \" i\"b\" \" c]]\")"},
@@ -86,6 +88,9 @@ const TreeCase kWikilinks[] = {
      "H1(L<H.md>(\"H\")) Q(P(L<Q.md>(\"Q\"))) UL(LI(P(L<I.md>(\"I\")))) "
      "TABLE([L<C.md>(\"C\")] / [L<R.md>(\"R\")])"},
     {"sup_inside_wikilink", "[[x^2^]]", "P(L<x^2^.md>(\"x\" ^\"2\"))"},
+    {"inside_a_link", "[voir [[A]]](u)", "P(L<u>(\"voir \" L<A.md>(\"A\")))"},
+    {"in_ordered_item_and_nested_quote", "1. x^2^ [[A]]\n   > ^b^",
+     "OL1(LI(P(\"x\" ^\"2\" \" \" L<A.md>(\"A\")) Q(P(^\"b\"))))"},
 };
 INSTANTIATE_TEST_SUITE_P(Wikilinks, BuildExportTree, ::testing::ValuesIn(kWikilinks),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -97,8 +102,11 @@ const TreeCase kSupSub[] = {
     {"empty_refused", "^^", "P(\"^^\")"},
     {"no_break_space_is_white", "^\u00a0a^", "P(\"^\u00a0a^\")"},
     {"ideographic_space_at_end_is_white", "^a\u3000^", "P(\"^a\u3000^\")"},
+    {"next_line_at_start_is_white", "~\u0085a\\~", "P(\"~\u0085a~\")"},
+    {"zero_width_space_is_not_white", "^\u200ba^", "P(^\"\u200ba\")"},
     {"first_pair_then_lone_caret", "a^b c^d^", "P(\"a\" ^\"b c\" \"d^\")"},
     {"two_pairs", "x^2^ y^3^", "P(\"x\" ^\"2\" \" y\" ^\"3\")"},
+    {"adjacent_pairs_then_refused_rest", "x^2^^3^ ^ a^ b^c^", "P(\"x\" ^\"2\" ^\"3\" \" ^ a^ b^c^\")"},
     {"keeps_bold", "**x^2^**", "P(b\"x\" b^\"2\")"},
     {"inside_link", "[x^2^](u)", "P(L<u>(\"x\" ^\"2\"))"},
     {"escaped_tildes_give_subscript", "H\\~2\\~O", "P(\"H\" ~\"2\" \"O\")"},

@@ -93,6 +93,8 @@ TEST(ExportHtml, UserStylesheetReplacesTheBuiltInOneWhenReadable) {
     return page.substr(open, page.find("</style>") - open);
   };
   EXPECT_EQ(sheet_of(css), "body { color: red; } /* é */\n");
+  // An empty file is a readable stylesheet: it replaces the built-in one.
+  EXPECT_EQ(sheet_of(folder.write("empty.css", "")), "");
   EXPECT_EQ(sheet_of(folder.path("missing.css")), builtin_stylesheet());
   EXPECT_EQ(sheet_of(not_utf8), builtin_stylesheet());
   EXPECT_EQ(sheet_of(folder.folder()), builtin_stylesheet());
@@ -115,6 +117,12 @@ TEST(ExportHtml, FailsWithTheSystemErrorTextWhenTheFileCannotBeCreated) {
             "No such file or directory (os error 2)");
   EXPECT_EQ(export_html(folder.folder(), "a", std::nullopt, false, std::nullopt), "Is a directory (os error 21)");
   EXPECT_FALSE(std::filesystem::exists(folder.path("absent")));
+}
+
+TEST(ExportHtml, AWriteThatFailsWhenTheFileIsClosedIsReported) {
+  // The page fits in the stream's buffer, so the failure only shows when it is flushed.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(export_html("/dev/full", "a", std::nullopt, false, std::nullopt), "No space left on device (os error 28)");
 }
 
 }  // namespace
