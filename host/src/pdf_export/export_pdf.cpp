@@ -1,5 +1,7 @@
 #include "pdf_export/export_pdf.hpp"
 
+#include "parser/export_paths.hpp"
+
 #include "pdf_export/block_render.hpp"
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_export/utf8.hpp"
@@ -15,29 +17,6 @@
 
 namespace pennaro::pdf {
 namespace {
-
-bool is_separator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
-// The path's components without empty and "." ones.
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && is_separator(path[i])) ++i;
-    std::size_t end = i;
-    while (end < path.size() && !is_separator(path[end])) ++end;
-    const std::string_view part = path.substr(i, end - i);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    i = end;
-  }
-  return parts;
-}
 
 float centred(std::string_view text, float size_pt) {
   return (kPageWidthMm - static_cast<float>(count_scalars(text)) * char_width(size_pt)) / 2.0f;
@@ -94,18 +73,6 @@ void number_pages(PdfWriter& w, const PdfFonts& fonts) {
 }
 
 }  // namespace
-
-std::string export_title(std::string_view path) {
-  const std::vector<std::string_view> parts = components(path);
-  if (parts.empty() || parts.back() == "..") return "Pennaro";
-#ifdef _WIN32
-  if (parts.size() == 1 && parts.back().size() == 2 && parts.back()[1] == ':') return "Pennaro";
-#endif
-  const std::string_view name = parts.back();
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::string(name);
-  return std::string(name.substr(0, dot));
-}
 
 std::optional<std::string> image_folder_of(const std::optional<std::string>& current) {
   if (!current) return std::nullopt;

@@ -26,9 +26,6 @@ struct TocEntry {
   std::string text;
 };
 
-// The stem of the path's file name ("rapport.final" for rapport.final.pdf), or "Pennaro" without one.
-std::string export_title(std::string_view path);
-
 // The parent folder of the current document, when it has a non-empty one.
 std::optional<std::string> image_folder_of(const std::optional<std::string>& current);
 

@@ -1,5 +1,6 @@
 // The whole export: cover page, table of contents, body, page numbers, title and file writing.
 #include "lib/dispatch.hpp"
+#include "parser/export_paths.hpp"
 #include "pdf_export/export_pdf.hpp"
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_probe.hpp"
