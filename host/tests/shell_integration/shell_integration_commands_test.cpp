@@ -85,8 +85,6 @@ struct PathCase {
   std::optional<std::string> after;  // the store after, none when it must stay as it was
 };
 
-void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
-
 // Cases are written with @ for the program folder, and ^ for it upper-cased.
 std::string with_folder(std::string text) {
   const std::string folder = test_program_folder();
@@ -151,6 +149,10 @@ std::vector<std::pair<const char*, PathCase>> tagged(const char* command, std::s
   std::vector<std::pair<const char*, PathCase>> out;
   for (const PathCase& c : cases) out.emplace_back(command, c);
   return out;
+}
+
+void PrintTo(const std::pair<const char*, PathCase>& tagged_case, std::ostream* out) {
+  *out << tagged_case.first << ' ' << tagged_case.second.name;
 }
 
 std::string path_case_name(const ::testing::TestParamInfo<std::pair<const char*, PathCase>>& info) {
