@@ -5,6 +5,7 @@
 #include "lib/export_html_command.hpp"
 #include "lib/export_pdf_command.hpp"
 #include "lib/settings_commands.hpp"
+#include "lib/shell_integration_commands.hpp"
 #include "lib/wikilink_commands.hpp"
 
 #include <vector>
@@ -20,6 +21,7 @@ std::span<const CommandEntry> command_table() {
              wikilink_commands(),
              export_html_commands(),
              export_pdf_commands(),
+             shell_integration_commands(),
          }) {
       all.insert(all.end(), module.begin(), module.end());
     }
