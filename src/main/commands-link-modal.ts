@@ -1,0 +1,92 @@
+// The link dialog `link-modal`: fills from the selection, sets, inserts or removes a link.
+import type { Editor } from '@tiptap/core';
+
+export interface LinkModal {
+  openLinkModal(): void;
+  applyLink(): void;
+  closeLinkModal(): void;
+  removeLink(): void;
+  isOpen(): boolean;
+}
+
+const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T | null;
+
+export function createLinkModal(editor: Editor, signal: AbortSignal): LinkModal {
+  const modal = byId<HTMLElement>('link-modal');
+  const urlField = byId<HTMLInputElement>('link-url');
+  const textField = byId<HTMLInputElement>('link-text');
+
+  const hide = () => {
+    if (modal) modal.hidden = true;
+  };
+
+  function openLinkModal(): void {
+    if (!modal || !urlField || !textField) return;
+    const { from, to, empty } = editor.state.selection;
+    const href = editor.getAttributes('link').href;
+    urlField.value = typeof href === 'string' ? href : '';
+    textField.value = empty ? '' : editor.state.doc.textBetween(from, to, ' ');
+    modal.hidden = false;
+    urlField.focus();
+    urlField.select();
+  }
+
+  function closeLinkModal(): void {
+    hide();
+    editor.commands.focus();
+  }
+
+  function applyLink(): void {
+    const href = (urlField?.value ?? '').trim();
+    const text = (textField?.value ?? '').trim();
+    if (!href) {
+      closeLinkModal();
+      return;
+    }
+    if (editor.state.selection.empty) {
+      editor
+        .chain()
+        .focus()
+        .insertContent({ type: 'text', text: text || href, marks: [{ type: 'link', attrs: { href } }] })
+        .run();
+    } else {
+      // The selected words keep their text: only the link over them changes.
+      editor.chain().focus().extendMarkRange('link').setLink({ href }).run();
+    }
+    hide();
+    editor.commands.focus();
+  }
+
+  function removeLink(): void {
+    editor.chain().focus().extendMarkRange('link').unsetLink().run();
+    hide();
+    editor.commands.focus();
+  }
+
+  byId('link-ok')?.addEventListener('click', applyLink, { signal });
+  byId('link-cancel')?.addEventListener('click', closeLinkModal, { signal });
+  byId('link-remove')?.addEventListener('click', removeLink, { signal });
+  // Enter applies even from a focused button; the browser's own handling would press it.
+  modal?.addEventListener(
+    'keydown',
+    (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        applyLink();
+      } else if (event.key === 'Escape') {
+        event.preventDefault();
+        closeLinkModal();
+      }
+    },
+    { signal },
+  );
+  modal?.addEventListener(
+    'mousedown',
+    (event) => {
+      if (event.target === modal) closeLinkModal();
+    },
+    { signal },
+  );
+
+  return { openLinkModal, applyLink, closeLinkModal, removeLink, isOpen: () => !!modal && !modal.hidden };
+}
