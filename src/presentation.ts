@@ -76,8 +76,10 @@ export function createPresentation(editor: Editor, slideSeparator: () => string 
 
   function close(): void {
     overlay.hidden = true;
-    if (document.fullscreenElement) document.exitFullscreen?.()?.catch(() => {});
+    const leaving = document.fullscreenElement ? document.exitFullscreen?.()?.catch(() => {}) : undefined;
     editor.commands.focus();
+    // leaving full screen can take the focus away from the page's elements once more
+    void leaving?.then(() => editor.commands.focus());
   }
 
   document.getElementById('present-next')?.addEventListener('click', () => goTo(index + 1));

@@ -191,10 +191,13 @@ export function createWikilinkSuggest(editor: Editor, options: WikilinkSuggestOp
     clearTimeout(blurTimer);
     blurTimer = setTimeout(hide, BLUR_HIDE_MS);
   };
+  // Focus back within the delay: the popup belongs to what is being typed now.
+  const onFocus = (): void => clearTimeout(blurTimer);
 
   editor.view.dom.addEventListener('keydown', onKeyDown, true);
   editor.on('transaction', onTransaction);
   editor.on('blur', onBlur);
+  editor.on('focus', onFocus);
 
   return {
     isOpen,
@@ -207,6 +210,7 @@ export function createWikilinkSuggest(editor: Editor, options: WikilinkSuggestOp
       editor.view.dom.removeEventListener('keydown', onKeyDown, true);
       editor.off('transaction', onTransaction);
       editor.off('blur', onBlur);
+      editor.off('focus', onFocus);
       popup.remove();
     },
   };

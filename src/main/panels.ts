@@ -4,6 +4,7 @@ import { createOutline, type Outline } from '../outline';
 import { createPresentation, type Presentation } from '../presentation';
 import { invoke } from '../shell';
 import { createStats, type Stats } from '../stats';
+import { exposeViews } from './panels-handle';
 
 export interface PanelsDeps {
   getCurrentPath: () => string | null;
@@ -103,4 +104,5 @@ export function initPanels(editor: Editor, deps: PanelsDeps): void {
   }
   scroller.addEventListener('scroll', () => outline?.updateActive(), { passive: true });
   document.getElementById('reading-exit')?.addEventListener('click', exitReadingMode);
+  exposeViews({ toggleOutline, toggleStats, toggleReadingMode, exitReadingMode, openPresentation, presentation, outline });
 }

@@ -1,7 +1,8 @@
 // The search bar: drives the editor's search-and-replace commands and shows the counter.
 import type { Editor } from '@tiptap/core';
 import { getSearchState } from '../extensions/search-replace';
-import { initWikilinkNav, type WikilinkNavDeps } from './wikilink-nav';
+import { exposeViews } from './panels-handle';
+import { initWikilinkNav, openWikilink, type WikilinkNavDeps } from './wikilink-nav';
 
 let ed: Editor | null = null;
 
@@ -71,6 +72,7 @@ export type SearchBarDeps = WikilinkNavDeps;
 export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   ed = editor;
   initWikilinkNav(editor, deps);
+  exposeViews({ openSearch, closeSearch, searchStep, isSearchOpen, openWikilink });
   const el = bar();
   if (!el) return;
   searchInput()?.addEventListener('input', runSearch);
