@@ -77,6 +77,11 @@ export function persistOutlineCollapse(keys: string[]): void {
   );
 }
 
+// The collapsed keys held now, for storing them under a new path (Save As).
+export function outlineCollapsedKeys(): string[] {
+  return outline?.getCollapsed() ?? [];
+}
+
 export async function applyOutlineForCurrent(): Promise<void> {
   let keys: unknown = [];
   try {
