@@ -9,6 +9,7 @@ import { EditorState, TextSelection } from '@tiptap/pm/state';
 import StarterKit from '@tiptap/starter-kit';
 import { AutoClosePairs } from '../extensions/autoclose';
 import { FootnoteDefinition, FootnoteReference } from '../extensions/footnotes';
+import { SearchReplace, getSearchState } from '../extensions/search-replace';
 import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
@@ -29,7 +30,7 @@ export const DEFAULT_EDITOR_PREFS: EditorPrefs = {
 
 export interface EditorSetup {
   prefs?: EditorPrefs;
-  // The search-and-replace extension takes its place among the components when it exists.
+  // Replaces the search-and-replace component (tests may pass a configured one).
   searchReplace?: AnyExtension;
   // The update notification: every change made by typing or a command, never a load.
   onChange?: (editor: Editor) => void;
@@ -60,7 +61,7 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
     SubscriptMd,
     AutoClosePairs.configure({ enabled: prefs.autoClosePairs }),
     EditorShortcuts.configure({ dateFormat: prefs.dateFormat, datetimeFormat: prefs.datetimeFormat }),
-    ...(searchReplace ? [searchReplace] : []),
+    searchReplace ?? SearchReplace,
     MarkdownDialect,
   ];
 }
@@ -85,10 +86,13 @@ export function getMarkdown(editor: Editor): string {
 
 // Replaces the whole document with a Markdown text, without an update notification, and starts
 // a fresh undo history so that undo never brings back the previous document.
+// A search under way goes on in the loaded document.
 export function loadMarkdown(editor: Editor, markdown: string): void {
+  const search = getSearchState(editor.state);
   editor.commands.setContent(markdown, false);
   const { doc, plugins } = editor.state;
   editor.view.updateState(EditorState.create({ doc, plugins, selection: TextSelection.atStart(doc) }));
+  if (search.term) editor.commands.setSearch(search.term, search.regex);
 }
 
 function extensionOptions(editor: Editor, name: string): Record<string, unknown> | undefined {

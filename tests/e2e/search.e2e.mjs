@@ -1,0 +1,153 @@
+// Search and replace and wikilinks in the real window.
+import fs from 'node:fs';
+import path from 'node:path';
+import { test, assert } from './harness.mjs';
+
+const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
+const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
+const VIEWS = 'window.pennaroViews';
+const COUNT = `document.getElementById('search-count').textContent`;
+
+async function ready(app) {
+  await app.waitFor(`!!(${EDITOR}) && !!${VIEWS}`, 15000);
+  await app.waitFor(`(window.focus(), ${EDITOR}.commands.focus('end'), document.hasFocus() && ${EDITOR}.isFocused)`, 10000);
+}
+
+const setDocument = (app, markdown) => app.evaluate(`${EDITOR}.commands.setContent(${JSON.stringify(markdown)}, true)`);
+
+test('the search bar counts, moves, replaces and closes', async (app) => {
+  await ready(app);
+  await setDocument(app, 'nord-sud, Nord et nord');
+  await app.evaluate(`${VIEWS}.openSearch()`);
+  assert.equal(await app.evaluate(`document.activeElement.id`), 'search-input');
+  await app.type('nord');
+  await app.waitFor(`${COUNT} === '1 / 3'`, 3000);
+  assert.equal(await app.evaluate(`document.querySelectorAll('#editor .search-match').length`), 3);
+  await app.key('Enter');
+  assert.equal(await app.evaluate(COUNT), '2 / 3');
+  await app.key('F3', { shift: true });
+  assert.equal(await app.evaluate(COUNT), '1 / 3', 'one press of Shift+F3 moves one match');
+  await app.key('F3', { shift: true });
+  assert.equal(await app.evaluate(COUNT), '3 / 3', 'wraps to the last');
+  await app.click('#search-next');
+  await app.click('#search-next');
+  assert.equal(await app.evaluate(COUNT), '2 / 3');
+
+  await app.click('#replace-input');
+  await app.type('ouest');
+  await app.click('#search-replace');
+  assert.equal(await app.evaluate(MARKDOWN), 'nord-sud, ouest et nord');
+  assert.equal(await app.evaluate(COUNT), '2 / 2', 'the following match is current');
+
+  // pattern mode with groups
+  await app.click('#search-regex');
+  await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = '(\\\\w+)-(\\\\w+)'; i.dispatchEvent(new Event('input')); })()`);
+  assert.equal(await app.evaluate(COUNT), '1 / 1');
+  await app.evaluate(`document.getElementById('replace-input').value = '$2-$1'`);
+  await app.click('#search-replace-all');
+  assert.equal(await app.evaluate(MARKDOWN), 'sud-nord, ouest et nord');
+
+  // an unfinished pattern finds nothing and says nothing
+  await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = '('; i.dispatchEvent(new Event('input')); })()`);
+  assert.equal(await app.evaluate(COUNT), '0 / 0');
+
+  await app.click('#search-input');
+  await app.key('Escape');
+  assert.equal(await app.evaluate(`document.getElementById('search-bar').hidden`), true);
+  assert.equal(await app.evaluate(`document.querySelectorAll('#editor .search-match').length`), 0);
+  await app.waitFor(`${EDITOR}.isFocused`, 3000);
+  assert.equal(await app.evaluate(`document.getElementById('search-input').value`), '(', 'the field keeps its text');
+});
+
+test('opening the search takes the selected text, blocks joined by one blank', async (app) => {
+  await ready(app);
+  await setDocument(app, 'abc x\n\ny def');
+  await app.evaluate(`${EDITOR}.commands.setTextSelection({ from: 5, to: 9 })`);
+  await app.evaluate(`${VIEWS}.openSearch()`);
+  assert.equal(await app.evaluate(`document.getElementById('search-input').value`), 'x y');
+  assert.equal(await app.evaluate(COUNT), '0 / 0');
+});
+
+const popupRows = `Array.from(document.querySelectorAll('#wikilink-popup:not([hidden]) .wikilink-item')).map((e) => e.textContent + (e.classList.contains('active') ? '*' : ''))`;
+
+test('typing "[[" offers the sibling documents and Enter makes the wikilink', async (app) => {
+  await ready(app);
+  await app.type('voir ');
+  await app.type('[');
+  await app.type('[');
+  await app.waitFor(`${popupRows}.length === 2`, 5000);
+  assert.deepEqual(await app.evaluate(popupRows), ['Alpha*', 'beta']);
+  await app.type('al');
+  await app.waitFor(`${popupRows}.length === 2 && ${popupRows}[0].startsWith('Nouveau')`, 3000);
+  assert.deepEqual(await app.evaluate(popupRows), ['Nouveau : al*', 'Alpha']);
+  await app.key('ArrowDown');
+  assert.deepEqual(await app.evaluate(popupRows), ['Nouveau : al', 'Alpha*']);
+  await app.key('Enter');
+  await app.waitFor(`${popupRows}.length === 0`, 3000);
+  await app.type(' fin');
+  assert.equal(await app.evaluate(MARKDOWN), 'voir [[Alpha]] fin');
+
+  await app.type(' ');
+  await app.type('[');
+  await app.type('[');
+  await app.type('x');
+  await app.waitFor(`${popupRows}.length === 1`, 3000);
+  await app.key('Escape');
+  await app.waitFor(`${popupRows}.length === 0`, 3000);
+  assert.equal(await app.evaluate(`${EDITOR}.state.doc.textContent`), 'voir Alpha fin [[x]]');
+}, { files: { 'Alpha.md': '# Alpha\n', 'beta.md': 'b\n' } });
+
+const dblclickLink = (name) => `(() => {
+  const a = Array.from(document.querySelectorAll('#editor a[data-wikilink]')).find((e) => e.textContent === ${JSON.stringify(name)});
+  a.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, cancelable: true }));
+})()`;
+
+test('a double-click follows a wikilink, or offers to create the missing file', async (app) => {
+  await ready(app);
+  await setDocument(app, '[[Alpha]] et [[Note]]');
+  await app.evaluate(dblclickLink('Alpha'));
+  await app.waitFor(`${MARKDOWN} === '# Alpha'`, 5000);
+
+  await setDocument(app, '[[Alpha]] et [[Note]]');
+  await app.evaluate(dblclickLink('Note'));
+  await app.waitFor(`!document.getElementById('wikilink-modal').hidden`, 5000);
+  const target = path.join(app.docsDir, 'Note.md');
+  assert.equal(await app.evaluate(`document.getElementById('wikilink-path').textContent`), target);
+  await app.click('#wikilink-cancel');
+  assert.equal(await app.evaluate(`document.getElementById('wikilink-modal').hidden`), true);
+  assert.equal(fs.existsSync(target), false);
+
+  await app.evaluate(dblclickLink('Note'));
+  await app.waitFor(`!document.getElementById('wikilink-modal').hidden`, 5000);
+  await app.click('#wikilink-create');
+  await app.waitFor(`${MARKDOWN} === '# Note'`, 5000);
+  assert.equal(fs.readFileSync(target, 'utf8'), '# Note\n\n');
+  assert.equal(await app.evaluate(`document.getElementById('wikilink-modal').hidden`), true);
+
+  // the new file is offered at the next "[["
+  await app.waitFor(`(${EDITOR}.commands.focus('end'), ${EDITOR}.isFocused)`, 3000);
+  await app.type(' ');
+  await app.type('[');
+  await app.type('[');
+  await app.waitFor(`${popupRows}.join() === 'Alpha*,Note'`, 5000);
+}, { files: { 'Alpha.md': '# Alpha\n' } });
+
+test('a wikilink that cannot be written keeps the dialog and says why', async (app) => {
+  await ready(app);
+  await app.evaluate(`(() => {
+    const shell = window.pennaroShell;
+    const invoke = shell.invoke.bind(shell);
+    window.__alerts = [];
+    window.alert = (text) => window.__alerts.push(text);
+    shell.invoke = (command, args) => command === 'write_file' ? Promise.reject('Permission refusée (os error 13)') : invoke(command, args);
+  })()`);
+  await setDocument(app, '[[Note]]');
+  await app.evaluate(dblclickLink('Note'));
+  await app.waitFor(`!document.getElementById('wikilink-modal').hidden`, 5000);
+  await app.click('#wikilink-create');
+  await app.waitFor(`window.__alerts.length === 1`, 3000);
+  assert.deepEqual(await app.evaluate(`window.__alerts`), ['Erreur de création : Permission refusée (os error 13)']);
+  assert.equal(await app.evaluate(`document.getElementById('wikilink-modal').hidden`), false);
+  await app.key('Escape');
+  await app.waitFor(`document.getElementById('wikilink-modal').hidden`, 3000);
+});

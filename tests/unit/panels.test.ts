@@ -1,0 +1,158 @@
+// Outline extraction and rows, statistics figures, slide cutting.
+import { describe, expect, it } from 'vitest';
+import { activeHeadingIndex, createOutline, headingEntries, headingSig, visibleRows } from '../../src/outline';
+import { buildSlides, slideRenderer } from '../../src/presentation';
+import { computeStats, countWords, readingMinutes } from '../../src/stats';
+import { br, code, doc, h, img, li, link, p, quote, t, table, td, tr, ul, wiki } from './doc-builders';
+import { makeEditor, read } from './editor-fixture';
+
+const entries = (markdown: string) => headingEntries(read(markdown).state.doc);
+
+describe('outline', () => {
+  it('lists headings at every depth, trimmed, an empty one as "(sans titre)"', () => {
+    const editor = makeEditor();
+    editor.commands.setContent(
+      doc(h(1, t('  A  ')), quote(h(2, t('B'))), ul(true, li(p(t('x')), h(3, t('C')))), table(tr(td(h(4, t('D'))))), h(2)),
+      false,
+    );
+    expect(headingEntries(editor.state.doc)).toEqual([
+      { level: 1, text: 'A' },
+      { level: 2, text: 'B' },
+      { level: 3, text: 'C' },
+      { level: 4, text: 'D' },
+      { level: 2, text: '(sans titre)' },
+    ]);
+    expect(headingSig({ level: 2, text: '(sans titre)' })).toBe('2(sans titre)');
+  });
+
+  const shown = (markdown: string, collapsed: string[]) =>
+    visibleRows(entries(markdown), collapsed).map((r) => `${r.entry.text}${r.hasChildren ? (r.collapsed ? '▸' : '▾') : '•'}`);
+
+  it.each([
+    ['nothing collapsed', [], ['A▾', 'B•', 'C•', 'D•']],
+    ['collapsing A hides B and C only', ['1A'], ['A▸', 'D•']],
+    ['a key of a heading without children changes nothing', ['2B'], ['A▾', 'B•', 'C•', 'D•']],
+    ['unknown keys are harmless', ['9Z'], ['A▾', 'B•', 'C•', 'D•']],
+  ])('%s', (_, collapsed, expected) => {
+    expect(shown('# A\n\n## B\n\n## C\n\n# D', collapsed)).toEqual(expected);
+  });
+
+  it('two headings with the same level and text collapse together', () => {
+    expect(shown('# A\n\n## S\n\n### x\n\n# B\n\n## S\n\n### y', ['2S'])).toEqual(['A▾', 'S▸', 'B▾', 'S▸']);
+  });
+
+  it.each([
+    [[0, 100, 200], 0, 0],
+    [[50, 100, 200], 12, 0],
+    [[0, 100, 200], 112, 1],
+    [[0, 100, 200], 5000, 2],
+  ])('active heading of tops %j at %d is %d', (tops, limit, expected) => {
+    expect(activeHeadingIndex(tops, limit)).toBe(expected);
+  });
+
+  it('renders the panel, toggles a caret and reports the whole set', () => {
+    const editor = read('# A\n\n## B\n\n# D');
+    const panel = document.createElement('div');
+    const reported: string[][] = [];
+    const outline = createOutline(editor, panel, document.createElement('div'), { onCollapseChange: (k) => reported.push(k) });
+    outline.render();
+    expect(panel.querySelector('.panel-title')?.textContent).toBe('Plan');
+    const rows = () => Array.from(panel.querySelectorAll<HTMLElement>('.outline-row'));
+    expect(rows().map((r) => r.style.paddingLeft)).toEqual(['4px', '16px', '4px']);
+    expect(rows()[1].querySelector('.outline-caret')?.classList.contains('placeholder')).toBe(true);
+    rows()[0].querySelector<HTMLElement>('.outline-caret')!.click();
+    expect(rows().map((r) => r.textContent)).toEqual(['▸A', '•D']);
+    expect(reported).toEqual([['1A']]);
+    outline.setCollapsed(['x', 3]);
+    expect(outline.getCollapsed()).toEqual(['x']);
+    expect(reported).toHaveLength(1);
+    outline.setCollapsed(null);
+    expect(outline.getCollapsed()).toEqual([]);
+  });
+
+  it('a document without headings shows "Aucun titre."', () => {
+    const panel = document.createElement('div');
+    createOutline(read('texte'), panel, document.createElement('div')).render();
+    expect(panel.textContent).toBe('PlanAucun titre.');
+  });
+});
+
+describe('statistics', () => {
+  it.each([
+    [0, 200, 0],
+    [1, 200, 1],
+    [401, 200, 3],
+    [400, 200, 2],
+    [401, 0, 3],
+    [401, undefined, 3],
+    [100, 50, 2],
+  ])('%d words at %s wpm read in %d min', (words, wpm, minutes) => {
+    expect(readingMinutes(words, wpm)).toBe(minutes);
+  });
+
+  it('words split at single blanks only, blocks and leaves separate them', () => {
+    const editor = makeEditor();
+    editor.commands.setContent(doc(p(t('un\u00a0deux\ttrois')), p(t('quatre'), br(), t('cinq')), code('a\nb c')), false);
+    expect(countWords(editor.state.doc)).toBe(5);
+  });
+
+  it('counts the blocks, list items, images, code blocks, tables and headings', () => {
+    const s = computeStats(
+      read('# T\n\n## U\n\n## V\n\npara\n\n- a\n- b\n\nmid\n\n- [ ] c\n\n> q\n\n```\nx\n```\n\n| a |\n| --- |\n| b |\n\n![i](x.png)').state.doc,
+    );
+    expect(s).toMatchObject({
+      paragraphs: 8, // para, a, b, mid, c, q and the two table cells
+      listItems: 3,
+      images: 1,
+      codeBlocks: 1,
+      tables: 1,
+      headings: 3,
+      headingsByLevel: [1, 2, 0, 0, 0, 0],
+    });
+  });
+
+  it('counts one link per run of equal targets', () => {
+    const editor = makeEditor();
+    editor.commands.setContent(
+      doc(
+        p(t('a', link('u')), t('b', link('u'), 'bold'), t(' x '), t('c', link('u'))),
+        p(t('d', link('u')), t('e', link('v')), t('Nom', wiki('Nom'))),
+        p(t('  ')),
+      ),
+      false,
+    );
+    const s = computeStats(editor.state.doc);
+    expect(s.links).toBe(5);
+    expect(s.paragraphs).toBe(2);
+  });
+
+  it('an empty document counts nothing', () => {
+    const s = computeStats(read('').state.doc);
+    expect([s.words, s.paragraphs, s.headings]).toEqual([0, 0, 0]);
+  });
+});
+
+describe('slides', () => {
+  it.each([
+    ['no separator is one slide', 'a\n\nb', 'hr', ['a\n\nb']],
+    ['an empty document is one empty slide', '', 'hr', ['']],
+    ['rules of three or more cut and are dropped', 'a\n\n---\n\nb\n\n  *****  \n\nc\n\n___\n\n- - -\n\nd', 'hr', ['a', 'b', 'c', '- - -\n\nd']],
+    ['two dashes or mixed characters do not cut', 'a\n--\n-*-\nb', 'hr', ['a\n--\n-*-\nb']],
+    ['empty pieces are dropped', '---\n\n---\n\na\n\n---', 'hr', ['a']],
+    ['a rule inside a code fence cuts too', '```\nx\n---\ny\n```', 'hr', ['```\nx', 'y\n```']],
+    ['h1 cuts before every "# " line', 'intro\n\n# A\n\ntext\n\n## B\n\n# C', 'h1', ['intro', '# A\n\ntext\n\n## B', '# C']],
+    ['h1 keeps rules', '# A\n\n---\n\nb', 'h1', ['# A\n\n---\n\nb']],
+    ['any other value is the rule separator', 'a\n\n---\n\nb', 'x', ['a', 'b']],
+  ])('%s', (_, markdown, separator, expected) => {
+    expect(buildSlides(markdown, separator)).toEqual(expected);
+  });
+
+  it('slides render raw HTML as text, link bare addresses and know ^sup^ and ~sub~', () => {
+    const html = slideRenderer.render('<b>x</b> https://exemple.fr x^2^ H~2~O [[Nom]]');
+    expect(html).toContain('&lt;b&gt;x&lt;/b&gt;');
+    expect(html).toContain('<a href="https://exemple.fr">');
+    expect(html).toContain('<sup>2</sup>');
+    expect(html).toContain('<sub>2</sub>');
+    expect(html).toContain('[[Nom]]');
+  });
+});
