@@ -2,6 +2,11 @@
 import type { Editor } from '@tiptap/core';
 import { initPage } from './main/page';
 import { createEditor } from './main/editor';
+import { initWorkspace, onDocumentChanged } from './main/workspace';
+import { initPrefsDialog } from './main/prefs';
+import { bootstrap } from './main/startup';
+import * as workspace from './main/workspace';
+import * as prefs from './main/prefs';
 
 export { CodeBlockWithCopy } from './main/code-block';
 
@@ -28,3 +33,17 @@ initPage();
 export const editor = createEditor(editorHost(), {
   onChange: (ed) => changeListeners.forEach((listener) => listener(ed)),
 });
+
+onEditorChange(onDocumentChanged);
+initWorkspace(editor);
+initPrefsDialog();
+
+declare global {
+  interface Window {
+    // The workspace and preference operations, reachable from the page's console and its tests.
+    pennaro?: { workspace: typeof workspace; prefs: typeof prefs };
+  }
+}
+window.pennaro = { workspace, prefs };
+
+void bootstrap();
