@@ -41,9 +41,7 @@ initPrefsDialog();
 declare global {
   interface Window {
     // The workspace and preference operations, reachable from the page's console and its tests.
-    pennaro?: { workspace: typeof workspace; prefs: typeof prefs };
+    pennaro?: { workspace: typeof workspace; prefs: typeof prefs; started: Promise<void> };
   }
 }
-window.pennaro = { workspace, prefs };
-
-void bootstrap();
+window.pennaro = { workspace, prefs, started: bootstrap() };
