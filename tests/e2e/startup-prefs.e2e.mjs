@@ -1,26 +1,8 @@
 // Start-up, preferences and window geometry in the real window.
 import { test, assert } from './harness.mjs';
+import { EDITOR, config, eventually, ready } from './workspace-helpers.mjs';
 
-const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
 const PREFS = 'window.pennaro.prefs';
-const config = (app) => JSON.parse(app.readConfig() ?? '{}');
-
-async function ready(app) {
-  await app.waitFor('!!window.pennaro', 15000);
-  await app.evaluate('window.pennaro.started');
-}
-
-async function eventually(check, timeoutMs = 3000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return check();
-    } catch (error) {
-      if (Date.now() >= deadline) throw error;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-}
 
 test('with nothing stored the page starts with one untitled tab, the defaults and the version', async (app) => {
   await ready(app);

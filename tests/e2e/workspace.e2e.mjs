@@ -2,15 +2,10 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { test, assert } from './harness.mjs';
+import { EDITOR, config, eventually, ready } from './workspace-helpers.mjs';
 
-const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
 const WS = 'window.pennaro.workspace';
 const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
-
-async function ready(app) {
-  await app.waitFor('!!window.pennaro', 15000);
-  await app.evaluate('window.pennaro.started');
-}
 
 // Replaces the shell's file dialogs by fixed answers, and records alerts and questions.
 async function fakeDialogs(app, { open = null, save = null, confirm = true } = {}) {
@@ -35,20 +30,6 @@ async function typeAtEnd(app, text) {
 
 const statusText = (app) => app.evaluate(`document.getElementById('path').textContent`);
 const tabLabels = (app) => app.evaluate(`[...document.querySelectorAll('#tabbar .tab-label')].map((e) => e.textContent)`);
-const config = (app) => JSON.parse(app.readConfig() ?? '{}');
-
-// Commands sent without waiting for their reply land a moment later: polls a check, bounded.
-async function eventually(check, timeoutMs = 3000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      return check();
-    } catch (error) {
-      if (Date.now() >= deadline) throw error;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-}
 
 test('a document opened from the dialog is edited and saved to its file', async (app) => {
   await ready(app);
