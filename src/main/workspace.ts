@@ -349,10 +349,11 @@ export async function saveFile(): Promise<void> {
   }
 }
 
+// An untitled document is offered its live first-level title, so a fresh tab gets one too.
 function suggestedSaveName(): string {
   const name = displayName(state.currentPath);
   if (name) return name;
-  const title = docTitle(activeTabObj()?.markdown ?? getMarkdown(ed()));
+  const title = docTitle(getMarkdown(ed()));
   return title ? `${title}.md` : 'document.md';
 }
 

@@ -10,6 +10,7 @@ interface FakeHost {
   failWrite?: string;
   writeGate?: Promise<void>;
   saveAnswer?: string | null;
+  saveOptions: Record<string, unknown>[];
 }
 
 let host: FakeHost;
@@ -18,7 +19,7 @@ let alerts: string[];
 let confirmAnswer: boolean;
 
 function installShell(): void {
-  host = { files: new Map(), calls: [] };
+  host = { files: new Map(), calls: [], saveOptions: [] };
   window.pennaroShell = {
     invoke: (async (cmd: string, args: Record<string, unknown> = {}) => {
       host.calls.push({ cmd, args });
@@ -34,7 +35,11 @@ function installShell(): void {
       }
       return null;
     }) as never,
-    call: (async (_area: string, command: string) => (command === 'save' ? (host.saveAnswer ?? null) : null)) as never,
+    call: (async (_area: string, command: string, args: Record<string, unknown> = {}) => {
+      if (command !== 'save') return null;
+      host.saveOptions.push(args);
+      return host.saveAnswer ?? null;
+    }) as never,
     listen: (async () => () => {}) as never,
   };
 }
@@ -176,7 +181,7 @@ describe('saving', () => {
     expect(commands()).not.toContain('write_file');
   });
 
-  it('Save As writes, names the tab and sends the session', async () => {
+  it('Save As writes, names the tab after the live title and sends the session', async () => {
     await typeInto('# Mon titre');
     host.saveAnswer = '/d/new.md';
     await ws.saveFileAs();
@@ -184,6 +189,7 @@ describe('saving', () => {
     expect(ws.state).toMatchObject({ currentPath: '/d/new.md', dirty: false });
     expect(commands()).toEqual(['write_file', 'push_recent', 'set_session']);
     expect(text('path')).toBe('new.md');
+    expect(host.saveOptions).toEqual([{ filters: [{ name: 'Markdown', extensions: ['md'] }], defaultPath: 'Mon titre.md' }]);
   });
 
   it('a failed write keeps the document modified and shows the save alert', async () => {
