@@ -457,8 +457,12 @@ export async function handleDroppedFiles(paths: string[], pos: number | null): P
     const ext = extOf(path);
     if (MD_EXTS.includes(ext)) {
       await openPath(path);
+      // The drop point belonged to the document shown when the drop arrived; once a dropped
+      // file may have put another one in the editor, later images go to the caret.
+      at = null;
     } else if (IMG_EXTS.includes(ext)) {
       const image = { type: 'image', attrs: { src: path.replace(/\\/g, '/') } };
+      if (at !== null && at > ed().state.doc.content.size) at = null;
       if (at !== null) {
         ed().chain().focus().insertContentAt(at, image).run();
         at = null;

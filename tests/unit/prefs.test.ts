@@ -1,6 +1,6 @@
 // Preferences dialog, autosave, geometry and quitting over a real editor and a recording shell.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createEditor } from '../../src/main/editor';
+import { pageEditor } from './workspace-fixture';
 
 type Prefs = typeof import('../../src/main/prefs');
 type Workspace = typeof import('../../src/main/workspace');
@@ -51,7 +51,7 @@ beforeEach(async () => {
   vi.resetModules();
   ws = await import('../../src/main/workspace');
   prefs = await import('../../src/main/prefs');
-  ws.initWorkspace(createEditor(document.getElementById('editor')!, { autofocus: false, onChange: () => ws.onDocumentChanged() }));
+  ws.initWorkspace(pageEditor(() => ws.onDocumentChanged()));
   ws.newTab();
   prefs.initPrefsDialog();
 });

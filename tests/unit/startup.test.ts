@@ -1,6 +1,7 @@
 // The start-up sequence over a recording shell: its order, and what it opens.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createEditor, getMarkdown } from '../../src/main/editor';
+import { getMarkdown } from '../../src/main/editor';
+import { pageEditor } from './workspace-fixture';
 
 let log: string[];
 let files: Map<string, string>;
@@ -44,7 +45,7 @@ async function start() {
   vi.resetModules();
   const ws = await import('../../src/main/workspace');
   const { bootstrap } = await import('../../src/main/startup');
-  ws.initWorkspace(createEditor(document.getElementById('editor')!, { autofocus: false }));
+  ws.initWorkspace(pageEditor());
   await bootstrap();
   return ws;
 }

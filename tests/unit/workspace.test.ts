@@ -1,6 +1,7 @@
 // The workspace over a real editor, with the host replaced by an in-memory file system.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createEditor, getMarkdown } from '../../src/main/editor';
+import { getMarkdown } from '../../src/main/editor';
+import { pageEditor } from './workspace-fixture';
 
 type Workspace = typeof import('../../src/main/workspace');
 
@@ -63,7 +64,7 @@ beforeEach(async () => {
   }) as never;
   vi.resetModules();
   ws = await import('../../src/main/workspace');
-  const editor = createEditor(document.getElementById('editor')!, { autofocus: false, onChange: () => ws.onDocumentChanged() });
+  const editor = pageEditor(() => ws.onDocumentChanged());
   ws.initWorkspace(editor);
   ws.newTab();
   host.calls.length = 0;
