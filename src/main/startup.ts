@@ -4,7 +4,7 @@ import { launchDocument, readFile } from '../platform';
 import { applyTheme, showAppVersion } from './page';
 import { appConfig, mergeStoredPrefs } from './prefs-config';
 import { applyConfig, restoreGeometry, scheduleSaveGeometry } from './prefs';
-import { activateTab, getActiveIdx, newTab, openPath, tabs, updateStatus } from './workspace';
+import { activateTab, adoptEditorAsTab, getActiveIdx, newTab, state, openPath, tabs, updateStatus } from './workspace';
 
 async function loadStoredConfig(): Promise<void> {
   try {
@@ -71,7 +71,11 @@ async function run(): Promise<void> {
   showAppVersion();
   await restoreSession();
   await openLaunchDocument();
-  if (tabs.length === 0) newTab();
+  // Typing is possible while start-up awaits the host; an empty new tab would wipe it.
+  if (tabs.length === 0) {
+    if (state.dirty) adoptEditorAsTab();
+    else newTab();
+  }
   // With none active yet, activating the first tab only loads it: there is nothing to capture.
   else if (getActiveIdx() < 0) activateTab(0);
   updateStatus();

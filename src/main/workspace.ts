@@ -140,6 +140,20 @@ export function newDocument(): void {
   saveSession();
 }
 
+/**
+ * Start-up's first untitled tab when text was typed before any tab existed: the editor's
+ * document becomes the tab as it stands, instead of being replaced by an empty one.
+ */
+export function adoptEditorAsTab(): number {
+  tabs.push({ path: null, markdown: '', dirty: state.dirty, scrollTop: 0 });
+  activeIdx = tabs.length - 1;
+  state.currentPath = null;
+  updateStatus();
+  renderTabbar();
+  applyOutlineForCurrent();
+  return activeIdx;
+}
+
 export function activateTab(i: number): void {
   if (i < 0 || i >= tabs.length || i === activeIdx) return;
   captureActive();

@@ -41,12 +41,14 @@ beforeEach(() => {
   };
 });
 
-async function start() {
+async function start(typeMeanwhile = '') {
   vi.resetModules();
   const ws = await import('../../src/main/workspace');
   const { bootstrap } = await import('../../src/main/startup');
-  ws.initWorkspace(pageEditor());
-  await bootstrap();
+  ws.initWorkspace(pageEditor(() => ws.onDocumentChanged()));
+  const running = bootstrap();
+  if (typeMeanwhile) ws.getEditor().commands.insertContent(typeMeanwhile);
+  await running;
   return ws;
 }
 
@@ -100,5 +102,13 @@ describe('start-up', () => {
     expect(ws.getActiveIdx()).toBe(0);
     expect(log).not.toContain('window.set_size');
     expect(document.getElementById('path')!.textContent).toBe('(nouveau document)');
+  });
+
+  it('text typed while start-up waits for the host stays, in a modified untitled tab', async () => {
+    const ws = await start('tapé tôt');
+    expect(getMarkdown(ws.getEditor())).toBe('tapé tôt');
+    expect(ws.tabs.map((t) => t.path)).toEqual([null]);
+    expect(ws.state.dirty).toBe(true);
+    expect(document.getElementById('path')!.textContent).toBe('● (nouveau document)');
   });
 });
