@@ -478,7 +478,8 @@ export async function handleDroppedFiles(paths: string[], pos: number | null): P
       const image = { type: 'image', attrs: { src: path.replace(/\\/g, '/') } };
       if (at !== null && at > ed().state.doc.content.size) at = null;
       if (at !== null) {
-        ed().chain().focus().insertContentAt(at, image).run();
+        // The caret stays where it was, so the next image goes there and does not replace this one.
+        ed().chain().focus().insertContentAt(at, image, { updateSelection: false }).run();
         at = null;
       } else {
         ed().chain().focus().insertContent(image).run();

@@ -12,6 +12,7 @@ interface FakeHost {
   writeGate?: Promise<void>;
   saveAnswer?: string | null;
   saveOptions: Record<string, unknown>[];
+  recents?: string[];
 }
 
 let host: FakeHost;
@@ -29,6 +30,7 @@ function installShell(): void {
         if (text === undefined) throw 'No such file or directory (os error 2)';
         return text;
       }
+      if (cmd === 'get_recents') return host.recents ?? [];
       if (cmd === 'write_file') {
         await host.writeGate;
         if (host.failWrite) throw host.failWrite;
@@ -234,5 +236,36 @@ describe('status bar and drops', () => {
     await ws.handleDroppedFiles(['C:\\n\\notes.MKD'], null);
     expect(ws.state.currentPath).toBe('C:\\n\\notes.MKD');
     expect(ws.tabs).toHaveLength(2);
+  });
+
+  it('two images dropped on the text go, the first at the drop point and the second at the caret', async () => {
+    ws.newTab('/d/t.md', 'avant\n\naprès');
+    const editor = ws.getEditor();
+    editor.commands.setTextSelection(editor.state.doc.content.size - 1);
+    await ws.handleDroppedFiles(['/i/un.png', '/i/deux.png'], 0);
+    const markdown = getMarkdown(editor);
+    expect(markdown.indexOf('![](/i/un.png)')).toBe(0);
+    expect(markdown.indexOf('![](/i/deux.png)')).toBeGreaterThan(markdown.indexOf('avant'));
+  });
+});
+
+describe('recent files', () => {
+  it('the prompt lists them, and an answer read from its start opens that entry', async () => {
+    host.recents = ['/d/a.md', '/d/b.md'];
+    host.files.set('/d/b.md', 'b');
+    const prompts: string[] = [];
+    window.prompt = (m?: string) => (prompts.push(String(m)), '2 bis');
+    await ws.showRecents();
+    expect(prompts).toEqual(['Fichiers récents :\n\n1. /d/a.md\n2. /d/b.md\n\nTapez un numéro :']);
+    expect(ws.state.currentPath).toBe('/d/b.md');
+  });
+
+  it('no recent file is told; a cancelled prompt opens nothing', async () => {
+    await ws.showRecents();
+    expect(alerts).toEqual(['Aucun fichier récent.']);
+    host.recents = ['/d/a.md'];
+    window.prompt = () => null;
+    await ws.showRecents();
+    expect(commands().filter((c) => c === 'read_file')).toEqual([]);
   });
 });
