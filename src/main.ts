@@ -1,15 +1,21 @@
-// Composition root of the page.
+// Composition root of the page: the editor, the workspace, the panels and search, the
+// commands and keys, then the start-up sequence.
 import type { Editor } from '@tiptap/core';
 import { initPage } from './main/page';
-import { createEditor, loadMarkdown } from './main/editor';
+import { createEditor } from './main/editor';
 import { initCommands } from './main/commands';
 import {
-  applyOutlineForCurrent, exitReadingMode, initPanels, openPresentation, presentation, refreshPanels,
-  toggleOutline, toggleReadingMode, toggleStats,
+  applyOutlineForCurrent, exitReadingMode, initPanels, openPresentation, outlineCollapsedKeys, persistOutlineCollapse,
+  presentation, refreshPanels, toggleOutline, toggleReadingMode, toggleStats,
 } from './main/panels';
+import { setPanelHooks } from './main/panel-hooks';
 import { initSearchBar, isSearchOpen, openSearch, searchStep, updateSearchCount } from './main/search-bar';
 import { openWikilink } from './main/wikilink-nav';
-import { invoke } from './shell';
+import { initWorkspace, onDocumentChanged } from './main/workspace';
+import { appConfig, initPrefsDialog } from './main/prefs';
+import { bootstrap } from './main/startup';
+import * as workspace from './main/workspace';
+import * as prefs from './main/prefs';
 
 export { CodeBlockWithCopy } from './main/code-block';
 
@@ -17,7 +23,7 @@ type ChangeListener = (editor: Editor) => void;
 const changeListeners: ChangeListener[] = [];
 
 // The update notification: the workspace marks the document modified and refreshes its
-// status, the search bar its counter.
+// status (which refreshes the panels), the search bar its counter.
 export function onEditorChange(listener: ChangeListener): void {
   changeListeners.push(listener);
 }
@@ -37,36 +43,61 @@ export const editor = createEditor(editorHost(), {
   onChange: (ed) => changeListeners.forEach((listener) => listener(ed)),
 });
 
-// Panels, view modes, search and wikilinks. Until tabs exist, a followed wikilink replaces the
-// one document shown.
-let currentPath: string | null = null;
-initPanels(editor, { getCurrentPath: () => currentPath });
-initSearchBar(editor, {
-  getCurrentPath: () => currentPath,
-  openPath: async (path: string) => {
-    try {
-      loadMarkdown(editor, await invoke<string>('read_file', { path }));
-    } catch (error) {
-      alert("Erreur d'ouverture : " + String(error));
-      return;
-    }
-    currentPath = path;
-    refreshPanels();
-    await applyOutlineForCurrent();
-  },
+const currentPath = () => workspace.state.currentPath;
+
+initPanels(editor, {
+  getCurrentPath: currentPath,
+  getReadingWpm: () => appConfig.reading_wpm,
+  getSlideSeparator: () => appConfig.slide_separator,
 });
-onEditorChange(() => {
-  refreshPanels();
-  if (isSearchOpen()) updateSearchCount();
+setPanelHooks({
+  refreshPanels,
+  applyOutlineForCurrent,
+  persistOutlineCollapse: () => persistOutlineCollapse(outlineCollapsedKeys()),
+});
+initSearchBar(editor, {
+  getCurrentPath: currentPath,
+  openPath: (path: string) => workspace.openPath(path),
 });
 
-// Every member not yet given by its module is wired at composition and does nothing until then.
-const later = async () => {};
-initCommands(editor, {
-  newTab: later, saveSession: () => {}, openFileDialog: later, saveFile: later, saveFileAs: later,
-  showRecents: later, exportPdf: later, exportHtml: later, activeIdx: () => -1, closeTab: later,
-  nextTab: () => {}, reopenClosed: later, toggleOutline, toggleStats, toggleReadingMode, exitReadingMode,
-  presentation: { open: openPresentation, isOpen: () => presentation?.isOpen() ?? false },
-  openSearch, searchGoto: searchStep, updateSearchCount, openWikilink,
-  openPrefs: () => {}, quitApp: later,
+onEditorChange(onDocumentChanged);
+onEditorChange(() => {
+  if (isSearchOpen()) updateSearchCount();
 });
+initWorkspace(editor);
+initPrefsDialog();
+
+// The page's handlers are installed before the start-up sequence runs.
+initCommands(editor, {
+  newTab: workspace.newTab,
+  saveSession: workspace.saveSession,
+  openFileDialog: workspace.openFileDialog,
+  saveFile: workspace.saveFile,
+  saveFileAs: workspace.saveFileAs,
+  showRecents: workspace.showRecents,
+  exportPdf: workspace.exportPdf,
+  exportHtml: workspace.exportHtml,
+  activeIdx: workspace.getActiveIdx,
+  closeTab: workspace.closeTab,
+  nextTab: workspace.nextTab,
+  reopenClosed: workspace.reopenClosed,
+  toggleOutline,
+  toggleStats,
+  toggleReadingMode,
+  exitReadingMode,
+  presentation: { open: openPresentation, isOpen: () => presentation?.isOpen() ?? false },
+  openSearch,
+  searchGoto: searchStep,
+  updateSearchCount,
+  openWikilink,
+  openPrefs: prefs.openPrefs,
+  quitApp: prefs.quitApp,
+});
+
+declare global {
+  interface Window {
+    // The workspace and preference operations, reachable from the page's console and its tests.
+    pennaro?: { workspace: typeof workspace; prefs: typeof prefs; started: Promise<void> };
+  }
+}
+window.pennaro = { workspace, prefs, started: bootstrap() };

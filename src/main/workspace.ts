@@ -1,0 +1,526 @@
+// The tabbed workspace over the page's one editor: tabs, open, save, exports, drops, session
+// and the status bar. Only the active tab lives in the editor; the others are Markdown text.
+import type { Editor } from '@tiptap/core';
+import { FILE_DROP, invoke, listen, saveDialog, type FileDropPayload, type PhysicalPosition } from '../shell';
+import { displayName, pickToOpen, pickToSave, readFile, writeFile } from '../platform';
+import { formatDate } from '../util/datetime';
+import { getMarkdown, loadMarkdown } from './editor';
+import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
+import { appConfig } from './prefs-config';
+import {
+  IMG_EXTS,
+  MD_EXTS,
+  UNTITLED,
+  activeAfterClose,
+  closeConfirmText,
+  defaultExportPath,
+  docTitle,
+  extOf,
+  moveEntry,
+  nextIndex,
+  recentChoice,
+  recentsPrompt,
+  statusPathText,
+  tabTitle,
+  tabbarSignature,
+  type TabRecord,
+} from './workspace-text';
+
+export { docTitle, tabTitle, defaultExportPath, extOf, MD_EXTS, IMG_EXTS, type TabRecord };
+
+/** The active tab's path and modified mark; with the editor, the live truth about that tab. */
+export const state = {
+  currentPath: null as string | null,
+  dirty: false,
+  readOnlySource: false,
+};
+
+export const tabs: TabRecord[] = [];
+export let activeIdx = -1;
+export const closedStack: string[] = [];
+
+let editor: Editor | null = null;
+let lastSignature = '';
+let dragIdx = -1;
+// Counts the editor's changes, so a save that overlaps typing knows its text went stale.
+let changeGeneration = 0;
+
+export function getActiveIdx(): number {
+  return activeIdx;
+}
+
+function ed(): Editor {
+  if (!editor) throw new Error('workspace used before initWorkspace');
+  return editor;
+}
+
+function scroller(): HTMLElement | null {
+  return document.getElementById('editor');
+}
+
+// The scroll offset is applied once the loaded document has been laid out.
+function nextFrame(fn: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(fn);
+  else setTimeout(fn, 0);
+}
+
+function alertError(prefix: string, error: unknown): void {
+  window.alert(prefix + errorText(error));
+}
+
+export function errorText(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message;
+  return String(error);
+}
+
+// The shell's confirm waits for the answer through a promise; a plain browser's returns at once.
+export async function askYesNo(message: string): Promise<boolean> {
+  return Boolean(await (window.confirm(message) as unknown as boolean | Promise<boolean>));
+}
+
+export function activeTabObj(): TabRecord | undefined {
+  return tabs[activeIdx];
+}
+
+/** A tab's modified state: the active one is told by `state`, the others by their records. */
+export function isTabDirty(i: number): boolean {
+  return i === activeIdx ? state.dirty : Boolean(tabs[i]?.dirty);
+}
+
+export function hasUnsavedTabs(): boolean {
+  return tabs.some((_, i) => isTabDirty(i));
+}
+
+// ---- capture and load ----
+
+export function captureActive(): void {
+  const tab = activeTabObj();
+  if (!tab) return;
+  tab.markdown = getMarkdown(ed());
+  tab.path = state.currentPath;
+  tab.dirty = state.dirty;
+  tab.scrollTop = scroller()?.scrollTop ?? 0;
+}
+
+export function loadActive(): void {
+  const tab = activeTabObj();
+  if (!tab) return;
+  state.currentPath = tab.path;
+  state.dirty = tab.dirty;
+  loadMarkdown(ed(), tab.markdown ?? '');
+  updateStatus();
+  const offset = tab.scrollTop || 0;
+  nextFrame(() => {
+    const area = scroller();
+    if (area) area.scrollTop = offset;
+  });
+  renderTabbar();
+  applyOutlineForCurrent();
+}
+
+// ---- tabs ----
+
+export function newTab(path: string | null = null, markdown = '', activate = true): number {
+  captureActive();
+  tabs.push({ path, markdown, dirty: false, scrollTop: 0 });
+  const idx = tabs.length - 1;
+  if (activate) {
+    activeIdx = idx;
+    loadActive();
+  } else {
+    renderTabbar();
+  }
+  return idx;
+}
+
+/** The menu's New document. */
+export function newDocument(): void {
+  newTab();
+  saveSession();
+}
+
+/**
+ * Start-up's first untitled tab when text was typed before any tab existed: the editor's
+ * document becomes the tab as it stands, instead of being replaced by an empty one.
+ */
+export function adoptEditorAsTab(): number {
+  tabs.push({ path: null, markdown: '', dirty: state.dirty, scrollTop: 0 });
+  activeIdx = tabs.length - 1;
+  state.currentPath = null;
+  updateStatus();
+  renderTabbar();
+  applyOutlineForCurrent();
+  return activeIdx;
+}
+
+export function activateTab(i: number): void {
+  if (i < 0 || i >= tabs.length || i === activeIdx) return;
+  captureActive();
+  activeIdx = i;
+  loadActive();
+}
+
+export function nextTab(step: number): void {
+  if (tabs.length < 2) return;
+  activateTab(nextIndex(activeIdx, step, tabs.length));
+}
+
+export async function closeTab(i: number): Promise<void> {
+  const tab = tabs[i];
+  if (!tab) return;
+  if (isTabDirty(i) && !(await askYesNo(closeConfirmText(tabTitle(tab))))) return;
+  // The question let other events run: find the tab again, it may have moved.
+  const at = tabs.indexOf(tab);
+  if (at < 0) return;
+  if (tab.path) closedStack.push(tab.path);
+  const wasActive = at === activeIdx;
+  tabs.splice(at, 1);
+  const next = activeAfterClose(at, activeIdx, tabs.length);
+  if (tabs.length === 0) {
+    activeIdx = -1;
+    newTab();
+  } else if (wasActive) {
+    activeIdx = next;
+    loadActive();
+  } else {
+    activeIdx = next;
+    renderTabbar();
+  }
+  saveSession();
+}
+
+export async function reopenClosed(): Promise<void> {
+  const path = closedStack.pop();
+  if (path !== undefined) await openPath(path);
+}
+
+export function moveTab(from: number, to: number): void {
+  if (from === to || !tabs[from] || !tabs[to]) return;
+  captureActive();
+  activeIdx = moveEntry(tabs, from, to, activeIdx);
+  renderTabbar();
+  saveSession();
+}
+
+// ---- tab bar ----
+
+export function renderTabbar(): void {
+  const bar = document.getElementById('tabbar');
+  const active = activeTabObj();
+  if (active) active.dirty = state.dirty;
+  if (bar) {
+    bar.replaceChildren(...tabs.map((tab, i) => tabElement(tab, i)));
+  }
+  lastSignature = tabbarSignature(tabs, activeIdx);
+}
+
+export function syncTabbar(): void {
+  const active = activeTabObj();
+  if (active) active.dirty = state.dirty;
+  if (tabbarSignature(tabs, activeIdx) !== lastSignature) renderTabbar();
+}
+
+function tabElement(tab: TabRecord, i: number): HTMLElement {
+  const el = document.createElement('div');
+  el.className = i === activeIdx ? 'tab active' : 'tab';
+  el.draggable = true;
+  if (isTabDirty(i)) {
+    const dot = document.createElement('span');
+    dot.className = 'tab-dot';
+    dot.textContent = '●';
+    el.appendChild(dot);
+  }
+  const label = document.createElement('span');
+  label.className = 'tab-label';
+  label.textContent = tabTitle(tab);
+  label.title = tab.path ?? UNTITLED;
+  el.appendChild(label);
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.className = 'tab-close';
+  close.textContent = '✕';
+  close.title = 'Fermer (Ctrl+W)';
+  close.addEventListener('click', (e) => {
+    e.stopPropagation();
+    void closeTab(tabs.indexOf(tab));
+  });
+  el.appendChild(close);
+
+  el.addEventListener('click', () => activateTab(tabs.indexOf(tab)));
+  el.addEventListener('auxclick', (e) => {
+    if (e.button !== 1) return;
+    e.preventDefault();
+    void closeTab(tabs.indexOf(tab));
+  });
+  el.addEventListener('dragstart', (e) => {
+    dragIdx = tabs.indexOf(tab);
+    if (e.dataTransfer) {
+      e.dataTransfer.effectAllowed = 'move';
+      e.dataTransfer.setData('text/plain', String(dragIdx));
+    }
+  });
+  el.addEventListener('dragover', (e) => {
+    if (dragIdx < 0) return;
+    e.preventDefault();
+    el.classList.add('drop-target');
+  });
+  el.addEventListener('dragleave', () => el.classList.remove('drop-target'));
+  el.addEventListener('drop', (e) => {
+    e.preventDefault();
+    el.classList.remove('drop-target');
+    const to = tabs.indexOf(tab);
+    if (dragIdx >= 0 && dragIdx !== to) moveTab(dragIdx, to);
+    dragIdx = -1;
+  });
+  el.addEventListener('dragend', () => {
+    dragIdx = -1;
+  });
+  return el;
+}
+
+// ---- status bar ----
+
+export function updateStatus(): void {
+  const pathEl = document.getElementById('path');
+  if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, activeTabObj()?.markdown ?? '');
+  const counter = document.getElementById('counter');
+  if (counter) counter.textContent = `${characterCount()} caractères`;
+  refreshPanels();
+  syncTabbar();
+}
+
+function characterCount(): number {
+  const storage = ed().storage.characterCount as { characters?: () => number } | undefined;
+  return storage?.characters?.() ?? ed().state.doc.textContent.length;
+}
+
+// ---- open ----
+
+export async function openPath(path: string): Promise<void> {
+  const existing = tabs.findIndex((t) => t.path === path);
+  if (existing >= 0) {
+    activateTab(existing);
+    return;
+  }
+  try {
+    const text = await readFile(path);
+    const active = activeTabObj();
+    if (active && active.path === null && !state.dirty && state.currentPath === null && ed().state.doc.textContent.trim() === '') {
+      loadMarkdown(ed(), text);
+      state.currentPath = path;
+      state.dirty = false;
+      active.path = path;
+      active.markdown = text;
+      updateStatus();
+      applyOutlineForCurrent();
+    } else {
+      newTab(path, text, true);
+    }
+    state.readOnlySource = false;
+    await invoke('push_recent', { path });
+    saveSession();
+  } catch (error) {
+    alertError("Erreur d'ouverture : ", error);
+  }
+}
+
+export async function openFileDialog(): Promise<void> {
+  const path = await pickToOpen();
+  if (path) await openPath(path);
+}
+
+// ---- save ----
+
+/**
+ * After a write of `content` for `tab`, clears the modified mark unless the document changed
+ * meanwhile: typing during the write, or a switch away and back, must not be marked saved.
+ */
+function markSaved(tab: TabRecord | undefined, content: string, generation: number): void {
+  if (tab && tab === activeTabObj()) {
+    if (generation === changeGeneration) state.dirty = false;
+  } else if (tab && tab.markdown === content) {
+    tab.dirty = false;
+  }
+}
+
+export async function saveFile(): Promise<void> {
+  if (!state.currentPath) {
+    await saveFileAs();
+    return;
+  }
+  const path = state.currentPath;
+  const tab = activeTabObj();
+  const generation = changeGeneration;
+  const content = getMarkdown(ed());
+  try {
+    await writeFile(path, content);
+    markSaved(tab, content, generation);
+    await invoke('push_recent', { path });
+    updateStatus();
+  } catch (error) {
+    alertError("Erreur d'enregistrement : ", error);
+  }
+}
+
+// An untitled document is offered its live first-level title, so a fresh tab gets one too.
+function suggestedSaveName(): string {
+  const name = displayName(state.currentPath);
+  if (name) return name;
+  const title = docTitle(getMarkdown(ed()));
+  return title ? `${title}.md` : 'document.md';
+}
+
+export async function saveFileAs(): Promise<void> {
+  const tab = activeTabObj();
+  try {
+    const path = await pickToSave(suggestedSaveName());
+    if (!path) return;
+    const generation = changeGeneration;
+    const content = getMarkdown(ed());
+    await writeFile(path, content);
+    if (tab) tab.path = path;
+    if (tab === activeTabObj()) state.currentPath = path;
+    markSaved(tab, content, generation);
+    await invoke('push_recent', { path });
+    updateStatus();
+    renderTabbar();
+    persistOutlineCollapse();
+    saveSession();
+  } catch (error) {
+    alertError('Erreur : ', error);
+  }
+}
+
+// ---- recent files ----
+
+export async function showRecents(): Promise<void> {
+  let recents: string[];
+  try {
+    recents = (await invoke<string[]>('get_recents')) ?? [];
+  } catch {
+    return;
+  }
+  if (recents.length === 0) {
+    window.alert('Aucun fichier récent.');
+    return;
+  }
+  const choice = recentChoice(window.prompt(recentsPrompt(recents)), recents.length);
+  if (choice >= 0) await openPath(recents[choice]);
+}
+
+// ---- exports ----
+
+async function pickExportPath(name: string, extensions: string[], ext: string): Promise<string | null> {
+  const reply = await saveDialog({ filters: [{ name, extensions }], defaultPath: defaultExportPath(state.currentPath, ext) });
+  return typeof reply === 'string' && reply !== '' ? reply : null;
+}
+
+export async function exportHtml(): Promise<void> {
+  try {
+    const path = await pickExportPath('HTML', ['html', 'htm'], 'html');
+    if (!path) return;
+    await invoke('export_html', {
+      path,
+      markdown: getMarkdown(ed()),
+      current: state.currentPath,
+      inlineImages: appConfig.html_inline_images,
+      cssPath: appConfig.html_css_path || null,
+    });
+  } catch (error) {
+    alertError('Erreur export HTML : ', error);
+  }
+}
+
+export async function exportPdf(): Promise<void> {
+  try {
+    const path = await pickExportPath('PDF', ['pdf'], 'pdf');
+    if (!path) return;
+    await invoke('export_pdf', {
+      path,
+      markdown: getMarkdown(ed()),
+      current: state.currentPath,
+      author: appConfig.pdf_author ?? '',
+      date: formatDate(appConfig.date_format),
+    });
+  } catch (error) {
+    alertError('Erreur export PDF : ', error);
+  }
+}
+
+// ---- file drops ----
+
+export function posFromDrop(point: PhysicalPosition | null | undefined): number | null {
+  if (!point) return null;
+  try {
+    const ratio = window.devicePixelRatio || 1;
+    const left = point.x / ratio;
+    const top = point.y / ratio;
+    const view = ed().view;
+    const hit = document.elementFromPoint(left, top);
+    if (!hit || !view.dom.contains(hit)) return null;
+    return view.posAtCoords({ left, top })?.pos ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export async function handleDroppedFiles(paths: string[], pos: number | null): Promise<void> {
+  let at = pos;
+  for (const path of paths) {
+    const ext = extOf(path);
+    if (MD_EXTS.includes(ext)) {
+      await openPath(path);
+      // The drop point belonged to the document shown when the drop arrived; once a dropped
+      // file may have put another one in the editor, later images go to the caret.
+      at = null;
+    } else if (IMG_EXTS.includes(ext)) {
+      const image = { type: 'image', attrs: { src: path.replace(/\\/g, '/') } };
+      if (at !== null && at > ed().state.doc.content.size) at = null;
+      if (at !== null) {
+        // The caret stays where it was, so the next image goes there and does not replace this one.
+        ed().chain().focus().insertContentAt(at, image, { updateSelection: false }).run();
+        at = null;
+      } else {
+        ed().chain().focus().insertContent(image).run();
+      }
+    }
+  }
+}
+
+async function watchDrops(): Promise<void> {
+  try {
+    await listen<FileDropPayload>(FILE_DROP, (event) => {
+      const { paths, position } = event.payload ?? { paths: [], position: undefined };
+      void handleDroppedFiles(paths ?? [], posFromDrop(position));
+    });
+  } catch (error) {
+    console.error('onDragDropEvent:', error);
+  }
+}
+
+// ---- session ----
+
+export function saveSession(): void {
+  const paths = tabs.map((t) => t.path).filter((p): p is string => !!p);
+  invoke('set_session', { paths }).catch((error) => console.error('set_session:', error));
+}
+
+// ---- set-up ----
+
+/** Binds the workspace to the page's editor: every change marks the document modified. */
+export function initWorkspace(instance: Editor): void {
+  editor = instance;
+  void watchDrops();
+}
+
+/** The editor's update notification, wired by the composition root. */
+export function onDocumentChanged(): void {
+  changeGeneration++;
+  state.dirty = true;
+  updateStatus();
+}
+
+export function getEditor(): Editor {
+  return ed();
+}

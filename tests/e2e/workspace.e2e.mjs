@@ -1,0 +1,160 @@
+// The document workspace in the real window: open, edit, save, session, autosave, close, exports.
+import fs from 'node:fs';
+import path from 'node:path';
+import { test, assert } from './harness.mjs';
+import { EDITOR, config, eventually, ready } from './workspace-helpers.mjs';
+
+const WS = 'window.pennaro.workspace';
+const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
+
+// Replaces the shell's file dialogs by fixed answers, and records alerts and questions.
+async function fakeDialogs(app, { open = null, save = null, confirm = true } = {}) {
+  await app.evaluate(`(() => {
+    const shell = window.pennaroShell;
+    shell.realCall ??= shell.call.bind(shell);
+    window.seen = { alerts: [], confirms: [], saveOptions: [] };
+    shell.call = async (area, command, args) => {
+      if (area === 'dialog' && command === 'open') return ${JSON.stringify(open)};
+      if (area === 'dialog' && command === 'save') { window.seen.saveOptions.push(args); return ${JSON.stringify(save)}; }
+      return shell.realCall(area, command, args);
+    };
+    window.alert = (m) => { window.seen.alerts.push(String(m)); };
+    window.confirm = async (m) => { window.seen.confirms.push(String(m)); return ${JSON.stringify(confirm)}; };
+  })()`);
+}
+
+async function typeAtEnd(app, text) {
+  await app.waitFor(`(window.focus(), ${EDITOR}.commands.focus('end'), ${EDITOR}.isFocused)`, 10000);
+  await app.type(text);
+}
+
+const statusText = (app) => app.evaluate(`document.getElementById('path').textContent`);
+const tabLabels = (app) => app.evaluate(`[...document.querySelectorAll('#tabbar .tab-label')].map((e) => e.textContent)`);
+
+test('a document opened from the dialog is edited and saved to its file', async (app) => {
+  await ready(app);
+  const file = path.join(app.docsDir, 'Note.md');
+  await fakeDialogs(app, { open: file });
+  await app.evaluate(`${WS}.openFileDialog()`);
+  await app.waitFor(`${MARKDOWN} === '# Note'`, 5000);
+  assert.deepEqual(await tabLabels(app), ['Note.md']);
+  assert.equal(await statusText(app), 'Note.md');
+
+  await typeAtEnd(app, ' du jour');
+  await app.waitFor(`document.getElementById('path').textContent === '● Note.md'`, 3000);
+  assert.equal(await app.evaluate(`document.querySelectorAll('#tabbar .tab-dot').length`), 1);
+
+  await app.evaluate(`${WS}.saveFile()`);
+  assert.equal(fs.readFileSync(file, 'utf8'), '# Note du jour');
+  assert.equal(await statusText(app), 'Note.md');
+  assert.equal(await app.evaluate(`document.querySelectorAll('#tabbar .tab-dot').length`), 0);
+  assert.deepEqual(config(app).recent_files, [file]);
+  await eventually(() => assert.deepEqual(config(app).session_files, [file]));
+}, { files: { 'Note.md': '# Note' } });
+
+test('Save As of a new document writes the file and names the tab; a cancelled dialog keeps it untitled', async (app) => {
+  await ready(app);
+  await typeAtEnd(app, 'Brouillon');
+  await fakeDialogs(app, { save: null });
+  await app.evaluate(`${WS}.saveFile()`);
+  assert.equal(await statusText(app), '● (nouveau document)');
+
+  const file = path.join(app.docsDir, 'Nouveau.md');
+  await fakeDialogs(app, { save: file });
+  await app.evaluate(`${WS}.saveFileAs()`);
+  assert.equal(fs.readFileSync(file, 'utf8'), 'Brouillon');
+  assert.deepEqual(await tabLabels(app), ['Nouveau.md']);
+  assert.deepEqual(await app.evaluate(`window.seen.saveOptions`), [
+    { filters: [{ name: 'Markdown', extensions: ['md'] }], defaultPath: 'document.md' },
+  ]);
+  await eventually(() => assert.deepEqual(config(app).session_files, [file]));
+});
+
+test('the last session comes back as tabs, the first active, an unreadable file skipped silently', async (app) => {
+  await ready(app);
+  await fakeDialogs(app);
+  assert.deepEqual(await tabLabels(app), ['A.md', 'B.md']);
+  assert.equal(await app.evaluate(MARKDOWN), '# Alpha');
+  assert.equal(await app.evaluate(`document.querySelector('#tabbar .tab.active .tab-label').textContent`), 'A.md');
+  await app.click('#tabbar .tab:nth-child(2) .tab-label');
+  await app.waitFor(`${MARKDOWN} === 'Bêta'`, 3000);
+  // Start-up leaves the stored session alone.
+  assert.deepEqual(config(app).session_files, ['A.md', 'gone.md', 'B.md']);
+}, {
+  config: { session_files: ['A.md', 'gone.md', 'B.md'] },
+  files: { 'A.md': '# Alpha', 'B.md': 'Bêta' },
+});
+
+test('the command-line document that the session holds only activates its tab', async (app) => {
+  await ready(app);
+  assert.deepEqual(await tabLabels(app), ['A.md', 'B.md']);
+  assert.equal(await app.evaluate(MARKDOWN), 'Bêta');
+  // Neither the recent files nor the session were written: the file is as the test left it.
+  assert.deepEqual(config(app), { session_files: ['A.md', 'B.md'] });
+}, {
+  config: { session_files: ['A.md', 'B.md'] },
+  files: { 'A.md': '# Alpha', 'B.md': 'Bêta' },
+  args: ['B.md'],
+});
+
+test('autosave writes the modified document within its interval', async (app) => {
+  await ready(app);
+  const file = path.join(app.docsDir, 'Auto.md');
+  await fakeDialogs(app, { open: file });
+  await app.evaluate(`${WS}.openFileDialog()`);
+  await app.waitFor(`${MARKDOWN} === 'v1'`, 5000);
+  await typeAtEnd(app, ' v2');
+  await eventually(() => assert.equal(fs.readFileSync(file, 'utf8'), 'v1 v2'), 6000);
+  await app.waitFor(`document.getElementById('path').textContent === 'Auto.md'`, 3000);
+}, { config: { autosave_interval_s: 1 }, files: { 'Auto.md': 'v1' } });
+
+test('closing a modified tab asks first; a yes drops it and the session follows', async (app) => {
+  await ready(app);
+  await typeAtEnd(app, ' modifié');
+  await fakeDialogs(app, { confirm: false });
+  await app.click('#tabbar .tab.active .tab-close');
+  await app.waitFor(`window.seen.confirms.length === 1`, 3000);
+  assert.deepEqual(await app.evaluate(`window.seen.confirms`), ['« A.md » a des modifications non enregistrées.\nFermer quand même ?']);
+  assert.deepEqual(await tabLabels(app), ['A.md', 'B.md']);
+
+  await fakeDialogs(app, { confirm: true });
+  await app.evaluate(`${WS}.closeTab(0)`);
+  assert.deepEqual(await tabLabels(app), ['B.md']);
+  assert.equal(await app.evaluate(MARKDOWN), 'Bêta');
+  await eventually(() => assert.deepEqual(config(app).session_files, ['B.md']));
+  assert.equal(fs.readFileSync(path.join(app.docsDir, 'A.md'), 'utf8'), '# Alpha');
+}, {
+  config: { session_files: ['A.md', 'B.md'] },
+  files: { 'A.md': '# Alpha', 'B.md': 'Bêta' },
+});
+
+test('exports write an HTML page and a PDF file of the unsaved document', async (app) => {
+  await ready(app);
+  await typeAtEnd(app, ' et suite');
+  const html = path.join(app.docsDir, 'out.html');
+  await fakeDialogs(app, { save: html });
+  await app.evaluate(`${WS}.exportHtml()`);
+  assert.match(fs.readFileSync(html, 'utf8'), /Rapport et suite/);
+  const pdf = path.join(app.docsDir, 'out.pdf');
+  await fakeDialogs(app, { save: pdf });
+  await app.evaluate(`${WS}.exportPdf()`);
+  assert.equal(fs.readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
+  assert.deepEqual(await app.evaluate(`window.seen.saveOptions`), [
+    { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: 'R.pdf' },
+  ]);
+  assert.equal(await app.evaluate(`window.seen.alerts.length`), 0);
+  assert.equal(await statusText(app), '● R.md');
+  assert.equal(fs.readFileSync(path.join(app.docsDir, 'R.md'), 'utf8'), '# Rapport');
+}, { files: { 'R.md': '# Rapport' }, args: ['R.md'] });
+
+test('a failed open and a failed export show their French alerts', async (app) => {
+  await ready(app);
+  await fakeDialogs(app, { open: path.join('/nonexistent', 'x.md'), save: '/nonexistent/dir/out.pdf' });
+  await app.evaluate(`${WS}.openFileDialog()`);
+  await app.evaluate(`${WS}.exportPdf()`);
+  const alerts = await app.evaluate(`window.seen.alerts`);
+  assert.equal(alerts.length, 2);
+  assert.match(alerts[0], /^Erreur d'ouverture : .*\(os error 2\)$/);
+  assert.match(alerts[1], /^Erreur export PDF : /);
+  assert.deepEqual(await tabLabels(app), ['Sans titre']);
+});

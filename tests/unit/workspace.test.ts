@@ -1,0 +1,271 @@
+// The workspace over a real editor, with the host replaced by an in-memory file system.
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { getMarkdown } from '../../src/main/editor';
+import { pageEditor } from './workspace-fixture';
+
+type Workspace = typeof import('../../src/main/workspace');
+
+interface FakeHost {
+  files: Map<string, string>;
+  calls: { cmd: string; args: Record<string, unknown> }[];
+  failWrite?: string;
+  writeGate?: Promise<void>;
+  saveAnswer?: string | null;
+  saveOptions: Record<string, unknown>[];
+  recents?: string[];
+}
+
+let host: FakeHost;
+let ws: Workspace;
+let alerts: string[];
+let confirmAnswer: boolean;
+
+function installShell(): void {
+  host = { files: new Map(), calls: [], saveOptions: [] };
+  window.pennaroShell = {
+    invoke: (async (cmd: string, args: Record<string, unknown> = {}) => {
+      host.calls.push({ cmd, args });
+      if (cmd === 'read_file') {
+        const text = host.files.get(args.path as string);
+        if (text === undefined) throw 'No such file or directory (os error 2)';
+        return text;
+      }
+      if (cmd === 'get_recents') return host.recents ?? [];
+      if (cmd === 'write_file') {
+        await host.writeGate;
+        if (host.failWrite) throw host.failWrite;
+        host.files.set(args.path as string, args.content as string);
+      }
+      return null;
+    }) as never,
+    call: (async (_area: string, command: string, args: Record<string, unknown> = {}) => {
+      if (command !== 'save') return null;
+      host.saveOptions.push(args);
+      return host.saveAnswer ?? null;
+    }) as never,
+    listen: (async () => () => {}) as never,
+  };
+}
+
+const sessions = () => host.calls.filter((c) => c.cmd === 'set_session').map((c) => c.args.paths);
+const commands = () => host.calls.map((c) => c.cmd);
+
+async function typeInto(text: string): Promise<void> {
+  ws.getEditor().chain().focus('end').insertContent(text).run();
+}
+
+beforeEach(async () => {
+  document.body.innerHTML = '<div id="tabbar"></div><div id="editor"></div><span id="path"></span><span id="counter"></span>';
+  installShell();
+  alerts = [];
+  confirmAnswer = true;
+  window.alert = (m?: unknown) => void alerts.push(String(m));
+  window.confirm = ((m?: string) => {
+    alerts.push(`?${m}`);
+    return Promise.resolve(confirmAnswer);
+  }) as never;
+  vi.resetModules();
+  ws = await import('../../src/main/workspace');
+  const editor = pageEditor(() => ws.onDocumentChanged());
+  ws.initWorkspace(editor);
+  ws.newTab();
+  host.calls.length = 0;
+});
+
+const text = (id: string) => document.getElementById(id)!.textContent;
+
+describe('opening', () => {
+  it('puts a file into a pristine untitled tab and records it', async () => {
+    host.files.set('/d/a.md', '# A');
+    await ws.openPath('/d/a.md');
+    expect(ws.tabs).toHaveLength(1);
+    expect(ws.state).toMatchObject({ currentPath: '/d/a.md', dirty: false });
+    expect(getMarkdown(ws.getEditor())).toBe('# A');
+    expect(commands()).toEqual(['read_file', 'push_recent', 'set_session']);
+    expect(sessions()).toEqual([['/d/a.md']]);
+    expect(text('path')).toBe('a.md');
+  });
+
+  it('leaves an untitled tab holding typed blanks alone', async () => {
+    host.files.set('/d/a.md', '# A');
+    await typeInto('   ');
+    await ws.openPath('/d/a.md');
+    expect(ws.tabs.map((t) => t.path)).toEqual([null, '/d/a.md']);
+    expect(ws.tabs[0].dirty).toBe(true);
+  });
+
+  it('only activates a tab that already has exactly that path', async () => {
+    host.files.set('/d/a.md', 'a');
+    host.files.set('/d/A.md', 'A');
+    await ws.openPath('/d/a.md');
+    await ws.openPath('/d/A.md');
+    host.calls.length = 0;
+    await ws.openPath('/d/a.md');
+    expect(commands()).toEqual([]);
+    expect(ws.tabs).toHaveLength(2);
+    expect(ws.state.currentPath).toBe('/d/a.md');
+  });
+
+  it('a missing file shows the open alert and changes no tab', async () => {
+    await ws.openPath('/d/none.md');
+    expect(alerts).toEqual(["Erreur d'ouverture : No such file or directory (os error 2)"]);
+    expect(ws.tabs.map((t) => t.path)).toEqual([null]);
+  });
+
+  it('undo right after opening changes nothing', async () => {
+    host.files.set('/d/a.md', 'texte');
+    await typeInto('x');
+    await ws.openPath('/d/a.md');
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('texte');
+  });
+});
+
+describe('tabs', () => {
+  it('switching keeps each tab its text and its mark', async () => {
+    await typeInto('premier');
+    ws.newTab('/d/b.md', 'second');
+    expect(getMarkdown(ws.getEditor())).toBe('second');
+    ws.activateTab(0);
+    expect(getMarkdown(ws.getEditor())).toBe('premier');
+    expect(ws.state.dirty).toBe(true);
+    expect(document.querySelectorAll('#tabbar .tab-dot')).toHaveLength(1);
+    expect(document.querySelector('#tabbar .tab.active .tab-label')!.textContent).toBe('Sans titre');
+  });
+
+  it('closing a modified tab asks, and a no keeps it', async () => {
+    await typeInto('x');
+    confirmAnswer = false;
+    await ws.closeTab(0);
+    expect(alerts).toEqual(['?« Sans titre » a des modifications non enregistrées.\nFermer quand même ?']);
+    expect(ws.tabs).toHaveLength(1);
+    expect(getMarkdown(ws.getEditor())).toBe('x');
+  });
+
+  it('closing the last tab leaves one untitled tab and an empty session', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await ws.closeTab(0);
+    expect(ws.tabs.map((t) => t.path)).toEqual([null]);
+    expect(sessions().at(-1)).toEqual([]);
+    expect(ws.closedStack).toEqual(['/d/a.md']);
+    await ws.reopenClosed();
+    expect(ws.state.currentPath).toBe('/d/a.md');
+    expect(ws.closedStack).toEqual([]);
+  });
+
+  it('closing the active tab activates its right neighbour, or the last', async () => {
+    ws.newTab('/b.md', 'b');
+    ws.newTab('/c.md', 'c');
+    ws.activateTab(1);
+    await ws.closeTab(1);
+    expect(ws.state.currentPath).toBe('/c.md');
+    await ws.closeTab(1);
+    expect(ws.state.currentPath).toBe(null);
+  });
+
+  it('moving sends the session in the new order and keeps the active tab', async () => {
+    ws.newTab('/b.md', 'b');
+    ws.newTab('/c.md', 'c');
+    ws.activateTab(1);
+    ws.moveTab(0, 2);
+    expect(sessions().at(-1)).toEqual(['/b.md', '/c.md']);
+    expect(ws.tabs.map((t) => t.path)).toEqual(['/b.md', '/c.md', null]);
+    expect(ws.state.currentPath).toBe('/b.md');
+    expect(ws.getActiveIdx()).toBe(0);
+  });
+});
+
+describe('saving', () => {
+  it('an untitled document goes to Save As; cancelling keeps it untitled and modified', async () => {
+    await typeInto('x');
+    await ws.saveFile();
+    expect(ws.state).toMatchObject({ currentPath: null, dirty: true });
+    expect(commands()).not.toContain('write_file');
+  });
+
+  it('Save As writes, names the tab after the live title and sends the session', async () => {
+    await typeInto('# Mon titre');
+    host.saveAnswer = '/d/new.md';
+    await ws.saveFileAs();
+    expect(host.files.get('/d/new.md')).toBe('# Mon titre');
+    expect(ws.state).toMatchObject({ currentPath: '/d/new.md', dirty: false });
+    expect(commands()).toEqual(['write_file', 'push_recent', 'set_session']);
+    expect(text('path')).toBe('new.md');
+    expect(host.saveOptions).toEqual([{ filters: [{ name: 'Markdown', extensions: ['md'] }], defaultPath: 'Mon titre.md' }]);
+  });
+
+  it('a failed write keeps the document modified and shows the save alert', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await typeInto('b');
+    host.failWrite = 'Permission denied (os error 13)';
+    await ws.saveFile();
+    expect(alerts).toEqual(["Erreur d'enregistrement : Permission denied (os error 13)"]);
+    expect(ws.state.dirty).toBe(true);
+    expect(text('path')).toBe('● a.md');
+  });
+
+  it('typing while the write is under way keeps the document modified', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await typeInto('b');
+    let release!: () => void;
+    host.writeGate = new Promise((r) => (release = r));
+    const saving = ws.saveFile();
+    await typeInto('c');
+    release();
+    await saving;
+    expect(host.files.get('/d/a.md')).toBe('ab');
+    expect(ws.state.dirty).toBe(true);
+  });
+});
+
+describe('status bar and drops', () => {
+  it('counts characters and marks a new document', async () => {
+    ws.updateStatus();
+    expect([text('path'), text('counter')]).toEqual(['(nouveau document)', '0 caractères']);
+    await typeInto('abc');
+    expect([text('path'), text('counter')]).toEqual(['● (nouveau document)', '3 caractères']);
+  });
+
+  it('opens dropped documents, inserts images with forward slashes, ignores the rest', async () => {
+    host.files.set('C:\\n\\notes.MKD', 'notes');
+    await ws.handleDroppedFiles(['C:\\Images\\photo.JPG', 'C:\\n\\readme.txt'], null);
+    expect(getMarkdown(ws.getEditor())).toBe('![](C:/Images/photo.JPG)');
+    await ws.handleDroppedFiles(['C:\\n\\notes.MKD'], null);
+    expect(ws.state.currentPath).toBe('C:\\n\\notes.MKD');
+    expect(ws.tabs).toHaveLength(2);
+  });
+
+  it('two images dropped on the text go, the first at the drop point and the second at the caret', async () => {
+    ws.newTab('/d/t.md', 'avant\n\naprès');
+    const editor = ws.getEditor();
+    editor.commands.setTextSelection(editor.state.doc.content.size - 1);
+    await ws.handleDroppedFiles(['/i/un.png', '/i/deux.png'], 0);
+    const markdown = getMarkdown(editor);
+    expect(markdown.indexOf('![](/i/un.png)')).toBe(0);
+    expect(markdown.indexOf('![](/i/deux.png)')).toBeGreaterThan(markdown.indexOf('avant'));
+  });
+});
+
+describe('recent files', () => {
+  it('the prompt lists them, and an answer read from its start opens that entry', async () => {
+    host.recents = ['/d/a.md', '/d/b.md'];
+    host.files.set('/d/b.md', 'b');
+    const prompts: string[] = [];
+    window.prompt = (m?: string) => (prompts.push(String(m)), '2 bis');
+    await ws.showRecents();
+    expect(prompts).toEqual(['Fichiers récents :\n\n1. /d/a.md\n2. /d/b.md\n\nTapez un numéro :']);
+    expect(ws.state.currentPath).toBe('/d/b.md');
+  });
+
+  it('no recent file is told; a cancelled prompt opens nothing', async () => {
+    await ws.showRecents();
+    expect(alerts).toEqual(['Aucun fichier récent.']);
+    host.recents = ['/d/a.md'];
+    window.prompt = () => null;
+    await ws.showRecents();
+    expect(commands().filter((c) => c === 'read_file')).toEqual([]);
+  });
+});
