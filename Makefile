@@ -11,7 +11,7 @@ APT_PACKAGES := \
 	libboost-json1.81-dev libicu-dev \
 	libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm \
 	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
-	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 fonts-noto-color-emoji \
+	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool poppler-utils qpdf chromium \
 	python3
@@ -30,7 +30,7 @@ apt-deps:
 		echo "installing:$$missing"; \
 		SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 		$$SUDO apt-get update -q && \
-		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q --no-install-recommends $$missing; \
+		DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
 	fi
 
 node_modules/.installed: package.json package-lock.json | apt-deps
