@@ -257,7 +257,8 @@ function tabElement(tab: TabRecord, i: number): HTMLElement {
     dragIdx = tabs.indexOf(tab);
     if (e.dataTransfer) {
       e.dataTransfer.effectAllowed = 'move';
-      e.dataTransfer.setData('text/plain', String(dragIdx));
+      // A type of our own: as plain text, a tab released over the editor would insert its index.
+      e.dataTransfer.setData('application/x-pennaro-tab', String(dragIdx));
     }
   });
   el.addEventListener('dragover', (e) => {

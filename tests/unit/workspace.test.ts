@@ -176,6 +176,45 @@ describe('tabs', () => {
   });
 });
 
+describe('tab drags', () => {
+  // A minimal stand-in for the browser's drag data, shared by the drag's start and its drop.
+  function dragData() {
+    const data = new Map<string, string>();
+    return {
+      effectAllowed: '',
+      dropEffect: 'move',
+      get types() {
+        return [...data.keys()];
+      },
+      setData: (type: string, value: string) => void data.set(type, value),
+      getData: (type: string) => data.get(type) ?? '',
+      clearData: () => data.clear(),
+      files: [],
+      items: [],
+    };
+  }
+  const dragEvent = (type: string, dataTransfer: ReturnType<typeof dragData>) =>
+    Object.assign(new Event(type, { bubbles: true, cancelable: true }), { dataTransfer, clientX: 1, clientY: 1 });
+
+  it('a tab dropped on a tab reorders, and dropped on the text leaves the document alone', async () => {
+    ws.newTab('/b.md', 'b');
+    ws.newTab('/c.md', 'texte');
+    const data = dragData();
+    document.querySelectorAll('#tabbar .tab')[0].dispatchEvent(dragEvent('dragstart', data));
+    expect(data.effectAllowed).toBe('move');
+    document.querySelectorAll('#tabbar .tab')[2].dispatchEvent(dragEvent('drop', data));
+    expect(ws.tabs.map((t) => t.path)).toEqual(['/b.md', '/c.md', null]);
+
+    const again = dragData();
+    document.querySelectorAll('#tabbar .tab')[0].dispatchEvent(dragEvent('dragstart', again));
+    const view = ws.getEditor().view;
+    view.posAtCoords = () => ({ pos: 1, inside: -1 });
+    view.dom.dispatchEvent(dragEvent('drop', again));
+    expect(getMarkdown(ws.getEditor())).toBe('texte');
+    expect(ws.state.dirty).toBe(false);
+  });
+});
+
 describe('saving', () => {
   it('an untitled document goes to Save As; cancelling keeps it untitled and modified', async () => {
     await typeInto('x');
