@@ -208,7 +208,7 @@ describe('tab drags', () => {
     const again = dragData();
     document.querySelectorAll('#tabbar .tab')[0].dispatchEvent(dragEvent('dragstart', again));
     const view = ws.getEditor().view;
-    view.posAtCoords = () => ({ pos: 1, inside: -1 });
+    view.posAtCoords = () => ({ pos: 1, inside: -1, affinity: 1 });
     view.dom.dispatchEvent(dragEvent('drop', again));
     expect(getMarkdown(ws.getEditor())).toBe('texte');
     expect(ws.state.dirty).toBe(false);
