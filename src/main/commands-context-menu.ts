@@ -25,7 +25,8 @@ export function initContextMenu(editorElement: HTMLElement, run: (cmd: string) =
       if (event.target instanceof Node && menu.contains(event.target)) return;
       menu.hidden = true;
     },
-    { signal },
+    // Seen before any control below stops the click (a tab's close button, a code block's copy).
+    { capture: true, signal },
   );
 
   menu.addEventListener(

@@ -1,5 +1,5 @@
 // The link dialog `link-modal`: fills from the selection, sets, inserts or removes a link.
-import type { Editor } from '@tiptap/core';
+import { getMarkRange, type Editor } from '@tiptap/core';
 
 export interface LinkModal {
   openLinkModal(): void;
@@ -7,6 +7,20 @@ export interface LinkModal {
   closeLinkModal(): void;
   removeLink(): void;
   isOpen(): boolean;
+}
+
+/** The selection widened over the whole of a link overlapping its first or last character. */
+function linkSpan(editor: Editor): { from: number; to: number } {
+  const { doc, schema, selection } = editor.state;
+  const link = schema.marks.link;
+  let { from, to } = selection;
+  const linkedAt = (pos: number) => {
+    const node = doc.nodeAt(pos);
+    return !!node && node.isText && !!link.isInSet(node.marks);
+  };
+  if (linkedAt(from)) from = Math.min(from, getMarkRange(doc.resolve(from), link)?.from ?? from);
+  if (to > from && linkedAt(to - 1)) to = Math.max(to, getMarkRange(doc.resolve(to - 1), link)?.to ?? to);
+  return { from, to };
 }
 
 const byId = <T extends HTMLElement>(id: string) => document.getElementById(id) as T | null;
@@ -50,8 +64,10 @@ export function createLinkModal(editor: Editor, signal: AbortSignal): LinkModal 
         .insertContent({ type: 'text', text: text || href, marks: [{ type: 'link', attrs: { href } }] })
         .run();
     } else {
-      // The selected words keep their text: only the link over them changes.
-      editor.chain().focus().extendMarkRange('link').setLink({ href }).run();
+      // The selected words keep their text: only the link over them changes, over the whole
+      // of any link the selection overlaps at either end, so no piece keeps the old address.
+      const { from, to } = linkSpan(editor);
+      editor.chain().focus().setTextSelection({ from, to }).setLink({ href }).run();
     }
     hide();
     editor.commands.focus();

@@ -133,3 +133,14 @@ test('a double-click on a link to a document name shows the shell refusal', asyn
   const [message] = await app.evaluate(`window.__alerts`);
   assert.match(message, /^Impossible d'ouvrir : Scoped command argument at position 0 was found, but failed regex validation /);
 });
+
+test('a click on a control that keeps its click to itself still hides the context menu', async (app) => {
+  await ready(app, 'texte');
+  await app.evaluate(`document.querySelector('#editor p').dispatchEvent(new MouseEvent('contextmenu',
+    { bubbles: true, cancelable: true, button: 2, clientX: 40, clientY: 120 }))`);
+  await app.waitFor(shown('#context-menu'), 3000);
+  // A tab's close button stops its click from reaching the page.
+  await app.waitFor(shown('.tab-close'), 3000);
+  await app.click('.tab-close');
+  await app.waitFor(`document.getElementById('context-menu').hidden`, 3000);
+});

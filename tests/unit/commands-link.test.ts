@@ -41,6 +41,8 @@ describe('link dialog', () => {
   it.each([
     ['links selected words unchanged whatever the text field says', 'un mot ici', [4, 7], 'un [mot](https://b.fr) ici'],
     ['re-targets the whole of a link the selection touches', 'un [long lien](https://a.fr) ici', [6, 8], 'un [long lien](https://b.fr) ici'],
+    ['widens over a link it starts inside', 'un [long lien](https://a.fr) ici', [6, 15], 'un [long lien i](https://b.fr)ci'],
+    ['widens over a link it ends inside', 'un [long lien](https://a.fr) ici', [2, 8], 'u[n long lien](https://b.fr) ici'],
   ] as const)('over a selection, %s', (_name, markdown, [from, to], written) => {
     const page = openPage(markdown);
     page.editor.commands.setTextSelection({ from, to });

@@ -116,6 +116,16 @@ describe('context menu', () => {
     expect(menu.hidden).toBe(true);
   });
 
+  it('a click that a control below stops still hides it', () => {
+    const page = openPage('a');
+    const menu = byId('context-menu');
+    rightClick(10, 10, page.editor.view.dom);
+    const control = byId('statusbar');
+    control.addEventListener('click', (e) => e.stopPropagation());
+    click(control);
+    expect(menu.hidden).toBe(true);
+  });
+
   it('"Convertir en Titre 1" on a level-1 heading turns it into a paragraph and hides the menu', async () => {
     const page = openPage('# Titre');
     page.editor.commands.setTextSelection(3);
