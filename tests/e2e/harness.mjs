@@ -414,6 +414,9 @@ export async function launch({ config, files, args = [], env = {}, startTimeoutM
     await client.Page.enable();
     await client.Runtime.enable();
     await app.waitFor("document.readyState === 'complete'", startTimeoutMs);
+    // The page's own start-up (configuration, session, first tab) runs after the load event;
+    // tests begin once it has settled, so it cannot take back the focus or replace what they set up.
+    await app.waitFor("!window.pennaro || window.pennaro.started.then(() => true, () => true)", startTimeoutMs);
     app.close = async () => {
       try {
         await withTimeout(client.close(), 2000, 'closing the DevTools connection');
