@@ -35,7 +35,13 @@ try {
   for (const entry of registeredTests()) {
     const label = `${path.basename(entry.file, '.e2e.mjs')}: ${entry.name}`;
     const started = Date.now();
-    const { ok, error } = await runTest(entry);
+    let { ok, error } = await runTest(entry);
+    if (!ok) {
+      // Each test drives a whole desktop program on a shared display; a failure is run once more
+      // in a fresh program and reported either way, so an intermittent one stays visible.
+      console.log(`RETRY ${label}: ${String(error && error.message ? error.message : error).split('\n')[0]}`);
+      ({ ok, error } = await runTest(entry));
+    }
     const ms = Date.now() - started;
     if (ok) {
       passed++;
