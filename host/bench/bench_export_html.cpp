@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include "bench_documents.hpp"
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -30,16 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kDocumentKib = 1024;
 
-fs::path find_generator() {
-  if (const char* named = std::getenv("PENNARO_GEN_DOC")) return named;
-  for (fs::path folder = fs::current_path();; folder = folder.parent_path()) {
-    fs::path candidate = folder / "shared" / "bench" / "gen-doc.py";
-    if (fs::exists(candidate)) return candidate;
-    if (folder == folder.root_path()) break;
-  }
-  std::cerr << "gen-doc.py not found above " << fs::current_path() << "; set PENNARO_GEN_DOC\n";
-  std::exit(1);
-}
+fs::path find_generator() { return pennaro::bench::gen_doc_script(); }
 
 struct Workspace {
   fs::path folder;

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include "bench_documents.hpp"
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -30,18 +32,7 @@ namespace fs = std::filesystem;
 // About 200 pages of body once laid out (checked by the page counter below).
 constexpr int kDocumentKib = 290;
 
-fs::path generator_script() {
-  if (const char* named = std::getenv("PENNARO_GEN_DOC")) return named;
-  fs::path folder = fs::current_path();
-  while (true) {
-    const fs::path script = folder / "shared" / "bench" / "gen-doc.py";
-    if (fs::exists(script)) return script;
-    if (folder == folder.parent_path()) break;
-    folder = folder.parent_path();
-  }
-  std::cerr << "shared/bench/gen-doc.py not found; set PENNARO_GEN_DOC\n";
-  std::exit(1);
-}
+fs::path generator_script() { return pennaro::bench::gen_doc_script(); }
 
 // The document, its picture and the outputs, in a temporary folder.
 struct BenchDocument {
