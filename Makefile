@@ -11,7 +11,11 @@ APT_PACKAGES := \
 	libboost-json1.81-dev libicu-dev \
 	libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm \
 	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
+	libjpeg62-turbo-dev libpng-dev libgif-dev \
 	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji \
+	fonts-noto-core fonts-noto-cjk qt6-translations-l10n \
+	clang libclang-rt-14-dev \
+	g++-mingw-w64-x86-64 wine wine64 googletest \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool poppler-utils qpdf chromium \
 	python3
