@@ -17,7 +17,7 @@ APT_PACKAGES := \
 	clang libclang-rt-14-dev \
 	g++-mingw-w64-x86-64 wine wine64 googletest \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	xvfb xauth xdotool poppler-utils qpdf chromium \
+	xvfb xauth xdotool libxcb1-dev poppler-utils qpdf chromium \
 	python3
 
 .PHONY: deps apt-deps build front host run test test-host test-front test-e2e bench clean

@@ -334,6 +334,28 @@ class App {
   }
 }
 
+// Waits until the program shows a native window beside the main one (a box or a dialog);
+// resolves with the titles of its windows.
+export async function waitForNativeBox(app, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
+    if (titles.length > 1) return titles;
+    if (Date.now() > deadline) throw new Error(`no dialog appeared: ${titles.join(', ')}`);
+    await sleep(100);
+  }
+}
+
+export async function waitForNoNativeBox(app, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
+    if (titles.length <= 1) return;
+    if (Date.now() > deadline) throw new Error(`a dialog stayed open: ${titles.join(', ')}`);
+    await sleep(100);
+  }
+}
+
 // Runs xdotool on the test display; with `output`, resolves with what it printed
 // (a search that finds nothing exits with status 1 and prints nothing).
 function runXdotool(displayName, args, output = false) {

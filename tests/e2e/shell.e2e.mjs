@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
-import { test, assert, sleep, withTimeout, trackProcess, ROOT } from './harness.mjs';
+import { test, assert, sleep, withTimeout, trackProcess, ROOT, waitForNativeBox, waitForNoNativeBox } from './harness.mjs';
 
 const DRAG_SOURCE = path.join(ROOT, 'build/host/tests/shell_drag_source/pennaro_drag_source');
 
@@ -35,26 +35,8 @@ async function dragFiles(app, files, from, to) {
   }
 }
 
-// Waits until the program shows a native window beside the main one (a box or a dialog).
-async function waitForDialog(app, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
-    if (titles.length > 1) return titles;
-    if (Date.now() > deadline) throw new Error(`no dialog appeared: ${titles.join(', ')}`);
-    await sleep(100);
-  }
-}
-
-async function waitForNoDialog(app, timeoutMs = 5000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const titles = (await app.nativeWindowTitles()).filter((t) => t !== '');
-    if (titles.length <= 1) return;
-    if (Date.now() > deadline) throw new Error(`a dialog stayed open: ${titles.join(', ')}`);
-    await sleep(100);
-  }
-}
+const waitForDialog = waitForNativeBox;
+const waitForNoDialog = waitForNoNativeBox;
 
 test('the page comes from the asset table, titled Pennaro', async (app) => {
   assert.equal(await app.evaluate('document.title'), 'Pennaro');
@@ -203,7 +185,8 @@ test('native message boxes: alert does not wait, confirm answers yes and no', as
   await app.nativeKey('Return');
   await waitForNoDialog(app);
 
-  for (const [key, expected] of [['Return', true], ['Escape', false]]) {
+  // "Non" is the default button: Enter keeps what the question would discard; O answers "Oui".
+  for (const [key, expected] of [['Return', false], ['o', true], ['Escape', false]]) {
     const answer = app.evaluate(`confirm('Fermer sans enregistrer ?').then((v) => ({ v, type: typeof v }))`);
     await waitForDialog(app);
     await app.nativeKey(key);
@@ -254,7 +237,7 @@ test('the web view prompt, print dialog, element full screen and clipboard work'
 
   assert.equal(await app.evaluate(`window.print(), 'asked'`), 'asked');
   const titles = await waitForDialog(app);
-  assert.ok(titles.includes('Print'), titles.join(', '));
+  assert.ok(titles.includes('Imprimer'), titles.join(', '));
   await app.nativeKey('Escape');
   await waitForNoDialog(app);
 

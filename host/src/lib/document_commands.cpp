@@ -3,6 +3,7 @@
 #include "platform/utf8.hpp"
 #include "platform/command_line.hpp"
 #include "platform/file_system.hpp"
+#include "platform/path_rules.hpp"
 #include "platform/system_error.hpp"
 
 namespace pennaro {
@@ -27,11 +28,21 @@ CommandReply write_file(const CommandArgs& args) {
   return CommandReply::null();
 }
 
+// A relative argument read against the folder the program started in, so that the recent
+// files and the session name the same file from wherever the next start happens.
+// "./notes.md" and "notes.md" give the same path.
+std::string from_start_folder(const std::string& path) {
+  std::optional<std::string> folder = start_folder();
+  if (path.empty() || !folder) return path;
+  std::string_view rest = path;
+  while (rest.size() > 2 && rest[0] == '.' && (rest[1] == '/' || rest[1] == native_separator)) rest.remove_prefix(2);
+  return join_path(*folder, rest);
+}
+
 CommandReply initial_file(const CommandArgs&) {
   std::optional<std::string> argument = first_command_line_argument();
   if (!argument) return CommandReply::null();
-  std::string path = to_valid_utf8(*argument);
-  // Given back exactly as typed: a relative path stays relative to the current folder.
+  std::string path = from_start_folder(to_valid_utf8(*argument));
   if (!is_existing_regular_file(path)) return CommandReply::null();
   return CommandReply::text(path);
 }

@@ -1,5 +1,6 @@
 #include "platform/command_line.hpp"
 
+#include "platform/file_system.hpp"
 #include "platform/wide_text_win32.hpp"
 
 #include <windows.h>
@@ -8,7 +9,18 @@
 
 namespace pennaro {
 
-void set_command_line(int, char**) {}
+namespace {
+
+std::optional<std::string>& recorded_folder() {
+  static std::optional<std::string> folder;
+  return folder;
+}
+
+}  // namespace
+
+void set_command_line(int, char**) { recorded_folder() = current_folder(); }
+
+std::optional<std::string> start_folder() { return recorded_folder(); }
 
 std::optional<std::string> first_command_line_argument() {
   int count = 0;

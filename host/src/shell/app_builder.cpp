@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QTranslator>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -72,6 +74,12 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   QApplication::setApplicationVersion(to_qstring(context.version_text));
   QApplication::setDesktopFileName(to_qstring(context.identifier));
   QApplication::setQuitOnLastWindowClosed(true);
+  // The interface speaks French, so do Qt's own dialogs (file, print, prompt); without the
+  // translation file they stay in English.
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
 
   if (setup_) {
     if (std::optional<std::string> failure = setup_()) return "set-up failed: " + *failure;
@@ -108,6 +116,17 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   };
   window->on_file_drop = [bridge](const QStringList& paths, QPoint position) {
     bridge->emit_event("file-drop", boost::json::serialize(drop_json(paths, position)));
+  };
+
+  // The close button asks the page while it listens; a page whose renderer is gone cannot
+  // answer, and the window then closes at once.
+  auto page_alive = std::make_shared<bool>(true);
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page, [page_alive] { *page_alive = false; });
+  QObject::connect(page, &QWebEnginePage::loadFinished, page, [page_alive](bool ok) { *page_alive = ok; });
+  window->on_close_requested = [bridge, page_alive]() {
+    if (!*page_alive || !bridge->is_listening("close-requested")) return false;
+    bridge->emit_event("close-requested", "null");
+    return true;
   };
 
   connect_page_features(view, *window);

@@ -31,6 +31,7 @@ class Bridge : public QObject {
   std::uint32_t add_listener(const std::string& event);
   void remove_listener(const std::string& event, std::uint32_t id);
 
+  bool is_listening(const std::string& event) const { return listeners_.count(event) != 0; }
   // Sends an event to the page when it listens to that name.
   void emit_event(const std::string& event, const std::string& payload_json);
 

@@ -100,7 +100,7 @@ bool window_area(ShellRuntime& runtime, std::string_view command, const CommandA
   if (command == "close") {
     reply(CommandReply::null());
     // After the reply has left: closing the only window ends the program.
-    QMetaObject::invokeMethod(&window, "close", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&window, "close_approved", Qt::QueuedConnection);
     return true;
   }
   if (command == "internal_toggle_maximize") {

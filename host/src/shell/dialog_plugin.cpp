@@ -14,15 +14,19 @@
 namespace pennaro {
 namespace {
 
-// alert shows its box and returns at once; confirm answers with a promise of the user's choice.
+// alert shows its box and returns at once (a second argument 'warning' or 'error' marks a
+// failure's box); confirm answers with a promise of the user's choice. Every question of the
+// page asks before throwing work away, so its box carries the warning icon.
 constexpr char kDialogScript[] = R"JS((function () {
   'use strict';
   function text(value) { return value === undefined ? '' : String(value); }
-  window.alert = function (message) {
-    window.pennaroShell.call('dialog', 'message', { message: text(message) }).catch(function () {});
+  window.alert = function (message, kind) {
+    var args = { message: text(message) };
+    if (kind === 'warning' || kind === 'error') args.kind = kind;
+    window.pennaroShell.call('dialog', 'message', args).catch(function () {});
   };
   window.confirm = function (message) {
-    return window.pennaroShell.call('dialog', 'message', { message: text(message), kind: 'info', buttons: 'YesNo' });
+    return window.pennaroShell.call('dialog', 'message', { message: text(message), kind: 'warning', buttons: 'YesNo' });
   };
 })();
 )JS";
@@ -120,16 +124,20 @@ void message_box(ShellRuntime& runtime, const CommandArgs& args, const Reply& re
                               QMessageBox::NoButton, &runtime.window);
   box->setAttribute(Qt::WA_DeleteOnClose);
   QAbstractButton* yes = nullptr;
+  QAbstractButton* default_button = nullptr;
   if (buttons == "YesNo") {
-    yes = box->addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-    box->setEscapeButton(box->addButton(QStringLiteral("Non"), QMessageBox::NoRole));
+    // The page asks yes/no only before discarding work: a reflexive Enter keeps it. The letters
+    // O and N press the buttons directly.
+    yes = box->addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    default_button = box->addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box->setEscapeButton(default_button);
   } else if (buttons == "OkCancel") {
     yes = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setEscapeButton(box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
   } else {
     yes = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   }
-  box->setDefaultButton(qobject_cast<QPushButton*>(yes));
+  box->setDefaultButton(qobject_cast<QPushButton*>(default_button ? default_button : yes));
   QObject::connect(box, &QMessageBox::finished, box, [box, yes, reply](int) {
     reply(CommandReply::json(box->clickedButton() == yes ? "true" : "false"));
   });

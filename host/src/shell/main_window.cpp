@@ -4,6 +4,7 @@
 #include "shell/qt_text.hpp"
 
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -87,6 +88,19 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (on_moved) on_moved(outer_position_physical());
+}
+
+void MainWindow::close_approved() {
+  close_approved_ = true;
+  close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (close_approved_ || !on_close_requested || !on_close_requested()) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  event->ignore();  // the page answers, and closes through close_approved on yes
 }
 
 void MainWindow::watch_for_drops(QObject* object) {

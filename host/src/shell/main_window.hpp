@@ -35,10 +35,17 @@ class MainWindow : public QWidget {
   std::function<void(QSize inner_size)> on_resized;
   std::function<void(QPoint outer_position)> on_moved;
   std::function<void(const QStringList& paths, QPoint position)> on_file_drop;
+  // The frame's close button: true when the page takes the request (it asks about unsaved work
+  // and closes through close_approved); false lets the window close at once.
+  std::function<bool()> on_close_requested;
+
+  // Closes without asking the page again: the page itself asked for it.
+  Q_INVOKABLE void close_approved();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -48,6 +55,7 @@ class MainWindow : public QWidget {
   QWebEngineView* view_;
   bool file_drop_;
   bool taking_drag_ = false;
+  bool close_approved_ = false;
   QStringList dragged_paths_;
 };
 

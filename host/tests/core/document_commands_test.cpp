@@ -263,11 +263,16 @@ TEST(InitialFile, FirstArgumentWhenItIsAnExistingFile) {
   fs::create_symlink("notes.md", "link.md");
   fs::create_symlink("dossier", "folder-link");
 
+  // A relative path comes back absolute, against the folder the program started in; a link
+  // is named as given, not followed.
+  const std::string here = fs::current_path().string();
   EXPECT_EQ(initial_file_with({"pennaro"}), "null");
-  EXPECT_EQ(initial_file_with({"pennaro", "notes.md"}), R"("notes.md")");
-  EXPECT_EQ(initial_file_with({"pennaro", "./notes.md"}), R"("./notes.md")");
-  EXPECT_EQ(initial_file_with({"pennaro", "other.txt"}), R"("other.txt")");
-  EXPECT_EQ(initial_file_with({"pennaro", "link.md"}), R"("link.md")");
+  EXPECT_EQ(initial_file_with({"pennaro", "notes.md"}), json_string(here + "/notes.md"));
+  EXPECT_EQ(initial_file_with({"pennaro", "./notes.md"}), json_string(here + "/notes.md"));
+  EXPECT_EQ(initial_file_with({"pennaro", "././notes.md"}), json_string(here + "/notes.md"));
+  EXPECT_EQ(initial_file_with({"pennaro", "other.txt"}), json_string(here + "/other.txt"));
+  EXPECT_EQ(initial_file_with({"pennaro", "link.md"}), json_string(here + "/link.md"));
+  EXPECT_EQ(initial_file_with({"pennaro", "dossier/../notes.md"}), json_string(here + "/dossier/../notes.md"));
   EXPECT_EQ(initial_file_with({"pennaro", (folder.path() / "notes.md").string()}),
             json_string((folder.path() / "notes.md").string()));
   EXPECT_EQ(initial_file_with({"pennaro", "dossier"}), "null");
