@@ -1,5 +1,10 @@
 // The editor's context menu `context-menu`: shown at the pointer by a right-click in the editor,
-// hidden by any primary click outside it or by choosing an entry.
+// kept inside the window, hidden by any primary click outside it, by Escape or by choosing an entry.
+
+/** Where a box of `size` opened at `at` goes so that it stays inside `room` (window pixels). */
+export function placeInside(at: number, size: number, room: number): number {
+  return Math.max(0, Math.min(at, room - size));
+}
 
 export function initContextMenu(editorElement: HTMLElement, run: (cmd: string) => void, signal: AbortSignal): void {
   const menu = document.getElementById('context-menu');
@@ -9,13 +14,24 @@ export function initContextMenu(editorElement: HTMLElement, run: (cmd: string) =
     'contextmenu',
     (event) => {
       event.preventDefault();
-      // The page never scrolls, so page coordinates are window coordinates. The menu is not
-      // kept inside the window.
+      // The page never scrolls, so page coordinates are window coordinates. Near the right or
+      // bottom edge the menu opens to the left of or above the pointer's reach.
       menu.style.left = `${event.pageX}px`;
       menu.style.top = `${event.pageY}px`;
       menu.hidden = false;
+      const { width, height } = menu.getBoundingClientRect();
+      menu.style.left = `${placeInside(event.pageX, width, window.innerWidth)}px`;
+      menu.style.top = `${placeInside(event.pageY, height, window.innerHeight)}px`;
     },
     { signal },
+  );
+
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      if (event.key === 'Escape' && !menu.hidden) menu.hidden = true;
+    },
+    { capture: true, signal },
   );
 
   document.addEventListener(

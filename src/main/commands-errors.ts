@@ -3,3 +3,8 @@
 export function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
+
+/** A failed action's message box, drawn with the warning icon (plain notices keep the information icon). */
+export function alertFailure(message: string): void {
+  (window.alert as (message: string, kind?: string) => void)(message, 'warning');
+}

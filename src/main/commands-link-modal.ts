@@ -1,5 +1,6 @@
 // The link dialog `link-modal`: fills from the selection, sets, inserts or removes a link.
 import { getMarkRange, type Editor } from '@tiptap/core';
+import { showDialog } from './dialog-focus';
 
 export interface LinkModal {
   openLinkModal(): void;
@@ -40,8 +41,7 @@ export function createLinkModal(editor: Editor, signal: AbortSignal): LinkModal 
     const href = editor.getAttributes('link').href;
     urlField.value = typeof href === 'string' ? href : '';
     textField.value = empty ? '' : editor.state.doc.textBetween(from, to, ' ');
-    modal.hidden = false;
-    urlField.focus();
+    showDialog(modal, urlField);
     urlField.select();
   }
 

@@ -1,7 +1,7 @@
 // Double-click on a link in the editor: wikilinks open as documents, anything else goes to the
 // shell, whose pattern admits only web, mail and telephone addresses.
 import { openExternal } from '../shell';
-import { errorText } from './commands-errors';
+import { alertFailure, errorText } from './commands-errors';
 
 export const OPEN_FAILED_PREFIX = "Impossible d'ouvrir : ";
 
@@ -14,7 +14,7 @@ export async function openLinkElement(anchor: HTMLAnchorElement, openWikilink: (
   try {
     await openExternal(href);
   } catch (error) {
-    window.alert(OPEN_FAILED_PREFIX + errorText(error));
+    alertFailure(OPEN_FAILED_PREFIX + errorText(error));
     console.error('shellOpen:', error);
   }
 }

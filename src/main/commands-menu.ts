@@ -1,7 +1,7 @@
 // Menu entries (`data-action`), including the shell-integration entries of "Outils".
 import { invoke } from '../shell';
 import type { CommandActions } from './command-actions';
-import { errorText } from './commands-errors';
+import { alertFailure, errorText } from './commands-errors';
 
 export const REGISTERED_MD_MESSAGE =
   'Association .md enregistrée (HKCU). Faites « Ouvrir avec » sur un .md pour confirmer.';
@@ -11,7 +11,7 @@ async function alertHostCommand(command: string, success: (reply: unknown) => st
   try {
     window.alert(success(await invoke(command)));
   } catch (error) {
-    window.alert(ERROR_PREFIX + errorText(error));
+    alertFailure(ERROR_PREFIX + errorText(error));
   }
 }
 
@@ -44,4 +44,33 @@ export function createMenuHandler(actions: CommandActions): MenuHandler {
   return async (action) => {
     if (Object.hasOwn(table, action)) await table[action]();
   };
+}
+
+/**
+ * Clicks on the menu bar's entries. Once an entry has run, its list closes and the keyboard
+ * goes back to the editor, unless the entry moved the focus itself (a dialog, the search bar):
+ * left on the entry, the next Enter or Space would press it again.
+ */
+export function initMenubar(menubar: HTMLElement, handle: MenuHandler, focusEditor: () => void, signal: AbortSignal): void {
+  menubar.addEventListener(
+    'click',
+    (event) => {
+      const entry = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-action]') : null;
+      if (!entry) return;
+      const menu = entry.closest<HTMLElement>('.menu-item');
+      menu?.classList.add('menu-dismissed');
+      // The entry's synchronous part (a dialog shown, a tab opened) has run when this returns.
+      void handle(entry.dataset.action ?? '');
+      const focused = document.activeElement;
+      if (!focused || focused === document.body || menubar.contains(focused)) {
+        if (focused instanceof HTMLElement && menubar.contains(focused)) focused.blur();
+        focusEditor();
+      }
+    },
+    { signal },
+  );
+  // The list shows again once the pointer has left the menu and comes back.
+  for (const menu of menubar.querySelectorAll<HTMLElement>('.menu-item')) {
+    menu.addEventListener('pointerleave', () => menu.classList.remove('menu-dismissed'), { signal });
+  }
 }

@@ -6,7 +6,8 @@ import { initContextMenu } from './commands-context-menu';
 import { runCmd as runEditorCmd } from './commands-editor';
 import { createLinkModal, type LinkModal } from './commands-link-modal';
 import { linkAt, openLinkElement } from './commands-link-open';
-import { createMenuHandler } from './commands-menu';
+import { createMenuHandler, initMenubar } from './commands-menu';
+import { installDialogFocus } from './dialog-focus';
 import { initKeyboard } from './keyboard';
 
 export type { CommandActions } from './command-actions';
@@ -41,14 +42,8 @@ export function initCommands(editor: Editor, actions: CommandActions): Commands 
     { signal },
   );
 
-  document.getElementById('menubar')?.addEventListener(
-    'click',
-    (event) => {
-      const entry = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-action]') : null;
-      if (entry) void handleMenuAction(entry.dataset.action ?? '');
-    },
-    { signal },
-  );
+  const menubar = document.getElementById('menubar');
+  if (menubar) initMenubar(menubar, handleMenuAction, () => editor.commands.focus(), signal);
 
   const editorElement = document.getElementById('editor');
   if (editorElement) {
@@ -65,6 +60,7 @@ export function initCommands(editor: Editor, actions: CommandActions): Commands 
     );
   }
 
+  installDialogFocus();
   initKeyboard({ actions, handleMenuAction, openLinkModal: linkModal.openLinkModal }, signal);
 
   return { ...linkModal, runCmd, handleMenuAction, dispose: () => controller.abort() };

@@ -8,10 +8,12 @@ import {
   windowSetPosition,
   windowSetSize,
 } from '../shell';
+import { showDialog } from './dialog-focus';
 import { setLiveOptions } from './editor';
 import { refreshPanels } from './panel-hooks';
 import { appConfig, formFromPrefs, prefsFromForm, prefsPayload, type PrefsForm } from './prefs-config';
-import { askYesNo, getEditor, hasUnsavedTabs, saveFile, state } from './workspace';
+import { askBeforeDiscarding, quitQuestionOpen, underQuestion } from './discard-questions';
+import { activeTabObj, getEditor, hasUnsavedTabs, saveFile, state } from './workspace';
 import { QUIT_CONFIRM_TEXT } from './workspace-text';
 
 export { appConfig };
@@ -44,9 +46,19 @@ export function restartAutosave(): void {
   autosaveTimer = null;
   const seconds = appConfig.autosave_interval_s;
   if (!(seconds > 0)) return;
-  autosaveTimer = setInterval(() => {
-    if (state.dirty && state.currentPath) void saveFile();
-  }, Math.min(seconds * 1000, MAX_TIMER_MS));
+  autosaveTimer = setInterval(autosaveTick, Math.min(seconds * 1000, MAX_TIMER_MS));
+}
+
+let autosaving = false;
+
+// A tick saves the active document when it is modified and has a path, but not while a question
+// may discard it, nor while the previous autosave is still waiting for the host.
+function autosaveTick(): void {
+  if (!state.dirty || !state.currentPath || autosaving || underQuestion(activeTabObj())) return;
+  autosaving = true;
+  void saveFile(true).finally(() => {
+    autosaving = false;
+  });
 }
 
 // ---- preferences dialog ----
@@ -100,7 +112,8 @@ function fillForm(form: PrefsForm): void {
 export function openPrefs(): void {
   fillForm(formFromPrefs(appConfig));
   const el = modal();
-  if (el) el.hidden = false;
+  // The first field takes the focus, so Escape closes at once and keys stay out of the document.
+  if (el) showDialog(el);
 }
 
 function hidePrefs(): void {
@@ -190,7 +203,9 @@ export async function restoreGeometry(config: StoredGeometry | null | undefined)
 // ---- quitting ----
 
 export async function quitApp(): Promise<void> {
-  if (hasUnsavedTabs() && !(await askYesNo(QUIT_CONFIRM_TEXT))) return;
+  // The window's close button may be pressed again while the question waits.
+  if (quitQuestionOpen()) return;
+  if (hasUnsavedTabs() && !(await askBeforeDiscarding(QUIT_CONFIRM_TEXT, 'every tab'))) return;
   try {
     await windowClose();
   } catch {

@@ -55,10 +55,68 @@ export function closeSearch(): void {
   ed.commands.focus();
 }
 
+/**
+ * Scrolls every scrolling box between the editor area and the rectangle (the editor area
+ * itself, a code block scrolled sideways) so that the rectangle shows, centred when it moves.
+ */
+export function revealRect(rect: { left: number; right: number; top: number; bottom: number }, from: Element, area: HTMLElement): void {
+  let top = rect.top;
+  let bottom = rect.bottom;
+  let left = rect.left;
+  let right = rect.right;
+  for (let box: Element | null = from; box; box = box.parentElement) {
+    const scrollsY = box.scrollHeight > box.clientHeight;
+    const scrollsX = box.scrollWidth > box.clientWidth;
+    if (scrollsX || scrollsY) {
+      const frame = box.getBoundingClientRect();
+      const view = { top: frame.top + box.clientTop, left: frame.left + box.clientLeft };
+      const height = box.clientHeight;
+      const width = box.clientWidth;
+      let dy = 0;
+      let dx = 0;
+      if (scrollsY && (top < view.top || bottom > view.top + height)) dy = top - view.top - (height - (bottom - top)) / 2;
+      if (scrollsX && (left < view.left || right > view.left + width)) dx = left - view.left - (width - (right - left)) / 2;
+      const beforeY = box.scrollTop;
+      const beforeX = box.scrollLeft;
+      box.scrollTop += dy;
+      box.scrollLeft += dx;
+      // What the box moved, the rectangle moved within the boxes around it.
+      top -= box.scrollTop - beforeY;
+      bottom -= box.scrollTop - beforeY;
+      left -= box.scrollLeft - beforeX;
+      right -= box.scrollLeft - beforeX;
+    }
+    if (box === area) break;
+  }
+}
+
+// The editor scrolls its selection into view only while it has the focus; from the search bar
+// the current match is brought into view here.
+function revealCurrentMatch(editor: Editor): void {
+  const { results, current } = getSearchState(editor.state);
+  const match = results[current];
+  const area = document.getElementById('editor');
+  if (!match || !area) return;
+  try {
+    const start = editor.view.coordsAtPos(match.from, 1);
+    const end = editor.view.coordsAtPos(match.to, -1);
+    const { node } = editor.view.domAtPos(match.from);
+    const element = node instanceof Element ? node : node.parentElement;
+    if (!element) return;
+    revealRect(
+      { left: Math.min(start.left, end.left), right: Math.max(start.right, end.right), top: start.top, bottom: Math.max(start.bottom, end.bottom) },
+      element,
+      area,
+    );
+  } catch {
+    // a position without layout (the document just replaced): nothing to scroll to
+  }
+}
+
 // One step to the next (1) or previous (-1) match, then the counter.
 export function searchStep(delta: 1 | -1): void {
   if (!ed) return;
-  ed.commands.searchGoto(delta);
+  if (ed.commands.searchGoto(delta)) revealCurrentMatch(ed);
   updateSearchCount();
 }
 
@@ -80,7 +138,8 @@ export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   byId('search-next')?.addEventListener('click', () => searchStep(1));
   byId('search-prev')?.addEventListener('click', () => searchStep(-1));
   byId('search-replace')?.addEventListener('click', () => {
-    editor.commands.searchReplaceCurrent(replaceText());
+    // The match that becomes current is the one the next press replaces: it must be seen.
+    if (editor.commands.searchReplaceCurrent(replaceText())) revealCurrentMatch(editor);
     updateSearchCount();
   });
   byId('search-replace-all')?.addEventListener('click', () => {

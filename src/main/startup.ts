@@ -1,9 +1,9 @@
 // The page's start-up: stored configuration, window geometry, last session, command-line document.
-import { WINDOW_MOVED, WINDOW_RESIZED, invoke, listen } from '../shell';
+import { CLOSE_REQUESTED, WINDOW_MOVED, WINDOW_RESIZED, invoke, listen } from '../shell';
 import { launchDocument, readFile } from '../platform';
 import { applyTheme, showAppVersion } from './page';
 import { appConfig, mergeStoredPrefs } from './prefs-config';
-import { applyConfig, restoreGeometry, scheduleSaveGeometry } from './prefs';
+import { applyConfig, quitApp, restoreGeometry, scheduleSaveGeometry } from './prefs';
 import { activateTab, adoptEditorAsTab, getActiveIdx, newTab, state, openPath, tabs, updateStatus } from './workspace';
 
 async function loadStoredConfig(): Promise<void> {
@@ -25,6 +25,15 @@ async function watchGeometry(): Promise<void> {
     } catch {
       // the geometry is not stored during this run
     }
+  }
+}
+
+// The window's close button asks the page, which puts the same question as "Quitter".
+async function watchCloseRequests(): Promise<void> {
+  try {
+    await listen(CLOSE_REQUESTED, () => void quitApp());
+  } catch {
+    // not subscribed: the close button closes the window at once
   }
 }
 
@@ -65,6 +74,7 @@ export function bootstrap(): Promise<void> {
 }
 
 async function run(): Promise<void> {
+  await watchCloseRequests();
   await loadStoredConfig();
   applyConfig();
   await watchGeometry();

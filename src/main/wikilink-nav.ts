@@ -2,6 +2,8 @@
 import type { Editor } from '@tiptap/core';
 import { invoke, openExternal } from '../shell';
 import { createWikilinkSuggest, type WikilinkSuggest } from '../wikilink-suggest';
+import { alertFailure, errorText } from './commands-errors';
+import { showDialog } from './dialog-focus';
 
 export interface ResolvedWikilink {
   target: string;
@@ -24,7 +26,6 @@ let navDeps: WikilinkNavDeps | null = null;
 let pendingWikilink: PendingWikilink | null = null;
 export let wikilinkSuggest: WikilinkSuggest | null = null;
 
-const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 const modal = () => document.getElementById('wikilink-modal');
 
@@ -44,7 +45,7 @@ export async function openWikilink(href: string): Promise<void> {
   try {
     resolved = await invoke<ResolvedWikilink>('resolve_wikilink', { current: navDeps.getCurrentPath(), href });
   } catch (error) {
-    alert('Wikilink : ' + errorText(error));
+    alertFailure('Wikilink : ' + errorText(error));
     return;
   }
   if (resolved.exists) {
@@ -55,7 +56,9 @@ export async function openWikilink(href: string): Promise<void> {
   const path = document.getElementById('wikilink-path');
   if (path) path.textContent = resolved.target;
   const el = modal();
-  if (el) el.hidden = false;
+  // The primary button takes the focus: Enter creates, Escape cancels, and typing stays out of
+  // the document behind.
+  if (el) showDialog(el, document.getElementById('wikilink-create'));
 }
 
 export function closeWikilinkModal(): void {
@@ -72,7 +75,7 @@ async function createAndOpen(): Promise<void> {
   try {
     await write(pending.target, newDocumentText(pending.target));
   } catch (error) {
-    alert('Erreur de création : ' + errorText(error));
+    alertFailure('Erreur de création : ' + errorText(error));
     return; // the dialog stays with its wikilink
   }
   wikilinkSuggest?.invalidate();
@@ -108,7 +111,10 @@ export function initWikilinkNav(editor: Editor, deps: WikilinkNavDeps): Wikilink
     if (event.target === el) closeWikilinkModal();
   });
   el?.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') closeWikilinkModal();
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      closeWikilinkModal();
+    }
   });
 
   // Double-clicked wikilinks arrive through the page's link handler, which calls openWikilink.

@@ -28,6 +28,11 @@ export function docTitle(markdown: string): string | null {
   return null;
 }
 
+/** A title made fit for a file name: each character that file systems refuse becomes "-". */
+export function fileNameFromTitle(title: string): string {
+  return title.replace(/[/\\:?*"<>|]/g, '-');
+}
+
 export function tabTitle(tab: Pick<TabRecord, 'path' | 'markdown'>): string {
   if (!tab.path) return UNTITLED;
   return displayName(tab.path) || docTitle(tab.markdown) || 'Document';

@@ -6,7 +6,11 @@ import { displayName, pickToOpen, pickToSave, readFile, writeFile } from '../pla
 import { formatDate } from '../util/datetime';
 import { getMarkdown, loadMarkdown } from './editor';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
+import { alertFailure } from './commands-errors';
+import { askBeforeDiscarding } from './discard-questions';
 import { appConfig } from './prefs-config';
+import { firstFailure, savedWell } from './save-failures';
+import { revealActiveTab } from './tabbar-scroll';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -16,6 +20,7 @@ import {
   defaultExportPath,
   docTitle,
   extOf,
+  fileNameFromTitle,
   moveEntry,
   nextIndex,
   recentChoice,
@@ -65,18 +70,13 @@ function nextFrame(fn: () => void): void {
 }
 
 function alertError(prefix: string, error: unknown): void {
-  window.alert(prefix + errorText(error));
+  alertFailure(prefix + errorText(error));
 }
 
 export function errorText(error: unknown): string {
   if (typeof error === 'string') return error;
   if (error instanceof Error) return error.message;
   return String(error);
-}
-
-// The shell's confirm waits for the answer through a promise; a plain browser's returns at once.
-export async function askYesNo(message: string): Promise<boolean> {
-  return Boolean(await (window.confirm(message) as unknown as boolean | Promise<boolean>));
 }
 
 export function activeTabObj(): TabRecord | undefined {
@@ -169,7 +169,7 @@ export function nextTab(step: number): void {
 export async function closeTab(i: number): Promise<void> {
   const tab = tabs[i];
   if (!tab) return;
-  if (isTabDirty(i) && !(await askYesNo(closeConfirmText(tabTitle(tab))))) return;
+  if (isTabDirty(i) && !(await askBeforeDiscarding(closeConfirmText(tabTitle(tab)), tab))) return;
   // The question let other events run: find the tab again, it may have moved.
   const at = tabs.indexOf(tab);
   if (at < 0) return;
@@ -211,6 +211,7 @@ export function renderTabbar(): void {
   if (active) active.dirty = state.dirty;
   if (bar) {
     bar.replaceChildren(...tabs.map((tab, i) => tabElement(tab, i)));
+    revealActiveTab(bar, active);
   }
   lastSignature = tabbarSignature(tabs, activeIdx);
 }
@@ -345,7 +346,8 @@ function markSaved(tab: TabRecord | undefined, content: string, generation: numb
   }
 }
 
-export async function saveFile(): Promise<void> {
+/** Saves the active document; `auto` (the autosave timer) reports a failing save only once. */
+export async function saveFile(auto = false): Promise<void> {
   if (!state.currentPath) {
     await saveFileAs();
     return;
@@ -357,10 +359,12 @@ export async function saveFile(): Promise<void> {
   try {
     await writeFile(path, content);
     markSaved(tab, content, generation);
+    savedWell(tab);
     await invoke('push_recent', { path });
     updateStatus();
   } catch (error) {
-    alertError("Erreur d'enregistrement : ", error);
+    if (firstFailure(tab) || !auto) alertError("Erreur d'enregistrement : ", error);
+    else console.error('autosave:', error);
   }
 }
 
@@ -369,7 +373,7 @@ function suggestedSaveName(): string {
   const name = displayName(state.currentPath);
   if (name) return name;
   const title = docTitle(getMarkdown(ed()));
-  return title ? `${title}.md` : 'document.md';
+  return title ? `${fileNameFromTitle(title)}.md` : 'document.md';
 }
 
 export async function saveFileAs(): Promise<void> {
@@ -383,6 +387,7 @@ export async function saveFileAs(): Promise<void> {
     if (tab) tab.path = path;
     if (tab === activeTabObj()) state.currentPath = path;
     markSaved(tab, content, generation);
+    savedWell(tab);
     await invoke('push_recent', { path });
     updateStatus();
     renderTabbar();

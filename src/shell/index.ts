@@ -25,6 +25,7 @@ declare global {
 // Event names and payloads (physical pixels).
 export const WINDOW_RESIZED = 'window-resized'; // { width, height }: inner size
 export const WINDOW_MOVED = 'window-moved'; // { x, y }: outer position
+export const CLOSE_REQUESTED = 'close-requested'; // null: the window's close button, answered by the page
 export const FILE_DROP = 'file-drop'; // { paths: string[], position: { x, y } }, relative to the web view
 
 export interface PhysicalSize {

@@ -149,7 +149,7 @@ describe('double-click on a link', () => {
     dblclick($('#editor a'));
     await settle();
     expect(page.call.mock.calls[0]).toEqual(['shell', 'open', { path: 'autre.md' }]);
-    expect(page.alert.mock.calls).toEqual([["Impossible d'ouvrir : " + refusal]]);
+    expect(page.alert.mock.calls).toEqual([["Impossible d'ouvrir : " + refusal, 'warning']]);
     expect(log).toHaveBeenCalledWith('shellOpen:', refusal);
     expect(page.actions.openWikilink).not.toHaveBeenCalled();
   });

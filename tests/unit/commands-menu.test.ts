@@ -87,6 +87,6 @@ describe('shell integration entries', () => {
     invoke.mockRejectedValue(text);
     click(entry(action));
     await settle();
-    expect(alert.mock.calls).toEqual([['Erreur : ' + text]]);
+    expect(alert.mock.calls).toEqual([['Erreur : ' + text, 'warning']]);
   });
 });

@@ -103,16 +103,19 @@ describe('context menu', () => {
     expect(byId('context-menu').hidden).toBe(true);
   });
 
-  it('a primary click outside hides it; a key or another button does not', () => {
+  it('a primary click outside or Escape hides it; another key or button does not', () => {
     const page = openPage('a');
     const menu = byId('context-menu');
     rightClick(10, 10, page.editor.view.dom);
-    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
     click(byId('statusbar'), { button: 1 });
     expect(menu.hidden).toBe(false);
     click(menu);
     expect(menu.hidden).toBe(false);
     click(byId('statusbar'));
+    expect(menu.hidden).toBe(true);
+    rightClick(10, 10, page.editor.view.dom);
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(menu.hidden).toBe(true);
   });
 

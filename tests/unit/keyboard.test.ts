@@ -133,3 +133,49 @@ describe('keys stopped before the page', () => {
     expect(actions.nextTab).not.toHaveBeenCalled();
   });
 });
+
+describe('shortcut ownership between the page and the editor', () => {
+  // The editor sees a key first; a key the page's map takes must not also run an editor binding.
+  function selectedWord() {
+    const page = openPage('un mot ici');
+    page.editor.commands.setTextSelection({ from: 4, to: 7 });
+    return page;
+  }
+
+  it.each<[string, string, Mods, keyof FakeActions, string]>([
+    ['Ctrl+Shift+S', 's', { ctrl: true, shift: true }, 'saveFileAs', 'un mot ici'],
+    ['Ctrl+Shift+I', 'I', { ctrl: true, shift: true }, 'toggleStats', 'un mot ici'],
+  ])('%s runs the page action only, the selection keeps its marks', (_name, key, mods, action, text) => {
+    const page = selectedWord();
+    const event = press(key, mods, page.editor.view.dom);
+    expect(page.actions[action]).toHaveBeenCalledTimes(1);
+    expect(page.markdown()).toBe(text);
+    expect(event.defaultPrevented).toBe(true);
+  });
+
+  it.each<[string, string, Mods, string]>([
+    ['Ctrl+I (no page action)', 'i', { ctrl: true }, 'un *mot* ici'],
+    ['Ctrl+Shift+X (the editor strike)', 'x', { ctrl: true, shift: true }, 'un ~~mot~~ ici'],
+    ['Ctrl+B', 'b', { ctrl: true }, 'un **mot** ici'],
+  ])('%s still reaches the editor', (_name, key, mods, text) => {
+    const page = selectedWord();
+    press(key, mods, page.editor.view.dom);
+    expect(page.markdown()).toBe(text);
+  });
+
+  it('the page decides with its own conditions: Ctrl+W with no tab is left to the editor and the web view', async () => {
+    const { pageOwnsKey } = await import('../../src/extensions/shortcuts');
+    const page = openPage();
+    const key = (k: string, mods: Mods = {}) => new KeyboardEvent('keydown', { key: k, ctrlKey: !!mods.ctrl, shiftKey: !!mods.shift });
+    expect(pageOwnsKey(key('w', { ctrl: true }))).toBe(true);
+    page.actions.activeIdx.mockReturnValue(-1);
+    expect(pageOwnsKey(key('w', { ctrl: true }))).toBe(false);
+    expect(pageOwnsKey(key('F3'))).toBe(false); // the bar is hidden
+    byId('search-bar').hidden = false;
+    expect(pageOwnsKey(key('F3'))).toBe(true);
+    expect(pageOwnsKey(key('t', { ctrl: true }))).toBe(false);
+    expect(pageOwnsKey(key('Escape'))).toBe(false);
+    page.commands.dispose();
+    expect(pageOwnsKey(key('s', { ctrl: true }))).toBe(false);
+  });
+});

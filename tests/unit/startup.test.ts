@@ -61,6 +61,7 @@ describe('start-up', () => {
     const ws = await start();
     expect(log).toEqual([
       'listen file-drop',
+      'listen close-requested',
       'get_config',
       'window.set_size',
       'window.set_position',

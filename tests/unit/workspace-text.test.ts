@@ -6,6 +6,7 @@ import {
   defaultExportPath,
   docTitle,
   extOf,
+  fileNameFromTitle,
   moveEntry,
   nextIndex,
   recentChoice,
@@ -134,5 +135,17 @@ describe('tab index rules', () => {
       { path: null, markdown: '', dirty: false, scrollTop: 0 },
     ];
     expect(tabbarSignature(tabs, 1)).toBe('1|a.md*Sans titre');
+  });
+});
+
+describe('fileNameFromTitle', () => {
+  it.each([
+    ['Compte rendu 2024/05 : réunion', 'Compte rendu 2024-05 - réunion'],
+    ['a\\b/c:d?e*f"g<h>i|j', 'a-b-c-d-e-f-g-h-i-j'],
+    ['Notes du jour', 'Notes du jour'],
+    ['Été — café, déjà vu (2)', 'Été — café, déjà vu (2)'],
+    ['///', '---'],
+  ])('%s gives %s', (title, name) => {
+    expect(fileNameFromTitle(title)).toBe(name);
   });
 });

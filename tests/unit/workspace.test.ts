@@ -245,6 +245,50 @@ describe('saving', () => {
     expect(text('path')).toBe('● a.md');
   });
 
+  it('Save As proposes the title with the characters file systems refuse replaced by "-"', async () => {
+    await typeInto('# Compte rendu 2024/05 : réunion');
+    await ws.saveFileAs();
+    expect(host.saveOptions.map((o) => o.defaultPath)).toEqual(['Compte rendu 2024-05 - réunion.md']);
+  });
+
+  it('a failing autosave is reported once, until a save of that tab succeeds again', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await typeInto('b');
+    host.failWrite = 'No space left on device (os error 28)';
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await ws.saveFile(true);
+    await ws.saveFile(true);
+    await ws.saveFile(true);
+    expect(alerts).toEqual(["Erreur d'enregistrement : No space left on device (os error 28)"]);
+    // The user's own save always answers.
+    await ws.saveFile();
+    expect(alerts).toHaveLength(2);
+    host.failWrite = undefined;
+    await ws.saveFile(true);
+    expect(host.files.get('/d/a.md')).toBe('ab');
+    await typeInto('c');
+    host.failWrite = 'No space left on device (os error 28)';
+    await ws.saveFile(true);
+    await ws.saveFile(true);
+    expect(alerts).toHaveLength(3);
+    error.mockRestore();
+  });
+
+  it('autosave leaves a tab alone while the question about closing it is open', async () => {
+    const questions = await import('../../src/main/discard-questions');
+    await typeInto('x');
+    let answer!: (yes: boolean) => void;
+    window.confirm = (() => new Promise<boolean>((r) => (answer = r))) as never;
+    const closing = ws.closeTab(0);
+    const tab = ws.activeTabObj();
+    expect(questions.underQuestion(tab)).toBe(true);
+    answer(false);
+    await closing;
+    expect(questions.underQuestion(tab)).toBe(false);
+    expect(ws.tabs).toHaveLength(1);
+  });
+
   it('typing while the write is under way keeps the document modified', async () => {
     host.files.set('/d/a.md', 'a');
     await ws.openPath('/d/a.md');

@@ -1,0 +1,59 @@
+// The page's dialogs (`.modal-overlay`) own the keyboard while shown: each takes the focus
+// when it opens, Tab cycles inside it, and the focus cannot wander to the document behind.
+
+const FOCUSABLE = 'input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]), [href], [tabindex]:not([tabindex="-1"])';
+
+function visible(element: HTMLElement): boolean {
+  return element.getClientRects().length > 0;
+}
+
+function focusables(dialog: HTMLElement): HTMLElement[] {
+  return Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(visible);
+}
+
+/** The dialog shown on top, if any (the last one in the page's order). */
+export function openDialog(): HTMLElement | null {
+  const shown = Array.from(document.querySelectorAll<HTMLElement>('.modal-overlay')).filter((el) => !el.hidden);
+  return shown.at(-1) ?? null;
+}
+
+/** Shows the dialog and gives the focus to `target`, or to its first control. */
+export function showDialog(overlay: HTMLElement, target?: HTMLElement | null): void {
+  overlay.hidden = false;
+  (target ?? focusables(overlay)[0] ?? overlay).focus();
+}
+
+let installed = false;
+
+/** Keeps the focus inside a shown dialog; installed once for the whole page. */
+export function installDialogFocus(): void {
+  if (installed) return;
+  installed = true;
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      if (event.key !== 'Tab' || event.ctrlKey || event.metaKey || event.altKey) return;
+      const dialog = openDialog();
+      if (!dialog) return;
+      const items = focusables(dialog);
+      if (items.length === 0) return;
+      const at = items.indexOf(document.activeElement as HTMLElement);
+      const next = event.shiftKey ? (at <= 0 ? items.length - 1 : at - 1) : (at + 1) % items.length;
+      event.preventDefault();
+      items[next].focus();
+    },
+    true,
+  );
+  // A focus that lands behind the dialog (a late focus of the editor, a script) goes back to
+  // the control of the dialog that had it last.
+  let lastInside: HTMLElement | null = null;
+  document.addEventListener('focusin', (event) => {
+    const dialog = openDialog();
+    if (!dialog || !(event.target instanceof HTMLElement)) return;
+    if (dialog.contains(event.target)) {
+      lastInside = event.target;
+      return;
+    }
+    (lastInside && dialog.contains(lastInside) ? lastInside : focusables(dialog)[0] ?? dialog).focus();
+  });
+}
