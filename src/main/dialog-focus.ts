@@ -44,6 +44,16 @@ export function installDialogFocus(): void {
     },
     true,
   );
+  // With a button of the dialog focused, the document's caret is still where it was, and text
+  // typed then would go in there: nothing is written outside a shown dialog.
+  document.addEventListener(
+    'beforeinput',
+    (event) => {
+      const dialog = openDialog();
+      if (dialog && !(event.target instanceof Node && dialog.contains(event.target))) event.preventDefault();
+    },
+    true,
+  );
   // A focus that lands behind the dialog (a late focus of the editor, a script) goes back to
   // the control of the dialog that had it last.
   let lastInside: HTMLElement | null = null;

@@ -389,8 +389,10 @@ export async function launch({ config, files, args = [], env = {}, startTimeoutM
   for (const dir of [home, configHome, docsDir, runtimeDir]) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
   const configPath = path.join(configHome, 'Pennaro', 'config.json');
   if (config !== undefined) {
+    // A function gets the documents' folder, for configurations that name documents by full path.
+    const stored = typeof config === 'function' ? config({ docsDir }) : config;
     fs.mkdirSync(path.dirname(configPath), { recursive: true });
-    fs.writeFileSync(configPath, typeof config === 'string' ? config : JSON.stringify(config, null, 2));
+    fs.writeFileSync(configPath, typeof stored === 'string' ? stored : JSON.stringify(stored, null, 2));
   }
   for (const [name, content] of Object.entries(files || {})) {
     const target = path.join(docsDir, name);

@@ -131,7 +131,11 @@ test('every dialog takes the focus, keeps typing from the document, and Escape c
     // Tab cycles inside the dialog and never reaches the editor.
     for (let i = 0; i < 12; i++) await app.key('Tab');
     assert.ok(await app.evaluate(`document.getElementById('${id}').contains(document.activeElement)`), `${id} keeps the focus`);
-    if (id === 'wikilink-modal') await app.type('zz');
+    if (id === 'wikilink-modal') {
+      // A button has the focus; neither typed keys nor an input method's text reach the document.
+      await app.key('z');
+      await app.type('zz');
+    }
     assert.equal(await app.evaluate(MARKDOWN), before, `typing in ${id} leaves the document alone`);
     await app.key('Escape');
     await app.waitFor(`document.getElementById('${id}').hidden`, 3000);
@@ -248,6 +252,31 @@ test('a long code line scrolls sideways in the dark theme; footnote references s
   assert.equal(await app.evaluate(`getComputedStyle(document.getElementById('editor')).colorScheme`), 'dark');
   await app.evaluate(`document.querySelector('#editor pre').scrollLeft = 300`);
   await app.screenshot('interaction-dark-code-scrolled.png');
+});
+
+test('printing in a dark theme prints the document black on white; the slide show draws no focus ring', async (app) => {
+  await focusEditor(app);
+  await app.evaluate(`document.getElementById('theme-select').value = 'neon'`);
+  await app.evaluate(`document.getElementById('theme-select').dispatchEvent(new Event('change'))`);
+  await app.evaluate(`${EDITOR}.commands.setContent(${JSON.stringify('# Titre\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```\n\n> citation')}, true)`);
+  const colours = `(() => {
+    const css = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
+    return { text: css('#editor h1', 'color'), cell: css('#editor td', 'borderTopColor'), code: css('#editor pre', 'color'),
+      codeBg: css('#editor pre', 'backgroundColor'), quote: css('#editor blockquote', 'color'), editor: css('#editor', 'backgroundColor') };
+  })()`;
+  const screen = await app.evaluate(colours);
+  assert.notEqual(screen.cell, 'rgb(0, 0, 0)');
+  await app.client.Emulation.setEmulatedMedia({ media: 'print' });
+  const black = 'rgb(0, 0, 0)';
+  const white = 'rgb(255, 255, 255)';
+  assert.deepEqual(await app.evaluate(colours), { text: black, cell: black, code: black, codeBg: white, quote: black, editor: white });
+  await app.client.Emulation.setEmulatedMedia({ media: '' });
+
+  await app.key('F5');
+  await app.waitFor(`!document.getElementById('presentation').hidden && document.activeElement.id === 'presentation'`, 3000);
+  const outline = await app.evaluate(`getComputedStyle(document.getElementById('presentation')).outlineStyle`);
+  assert.equal(outline, 'none');
+  await app.key('Escape');
 });
 
 test('the context menu stays inside the window near its edges, and Escape closes it', async (app) => {

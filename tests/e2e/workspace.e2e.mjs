@@ -90,9 +90,10 @@ test('the command-line document that the session holds only activates its tab', 
   assert.deepEqual(await tabLabels(app), ['A.md', 'B.md']);
   assert.equal(await app.evaluate(MARKDOWN), 'Bêta');
   // Neither the recent files nor the session were written: the file is as the test left it.
-  assert.deepEqual(config(app), { session_files: ['A.md', 'B.md'] });
+  // The relative argument names the session's tab once it is read against the start folder.
+  assert.deepEqual(config(app), { session_files: ['A.md', 'B.md'].map((name) => path.join(app.docsDir, name)) });
 }, {
-  config: { session_files: ['A.md', 'B.md'] },
+  config: ({ docsDir }) => ({ session_files: ['A.md', 'B.md'].map((name) => path.join(docsDir, name)) }),
   files: { 'A.md': '# Alpha', 'B.md': 'Bêta' },
   args: ['B.md'],
 });
@@ -140,7 +141,7 @@ test('exports write an HTML page and a PDF file of the unsaved document', async 
   await app.evaluate(`${WS}.exportPdf()`);
   assert.equal(fs.readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
   assert.deepEqual(await app.evaluate(`window.seen.saveOptions`), [
-    { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: 'R.pdf' },
+    { filters: [{ name: 'PDF', extensions: ['pdf'] }], defaultPath: path.join(app.docsDir, 'R.pdf') },
   ]);
   assert.equal(await app.evaluate(`window.seen.alerts.length`), 0);
   assert.equal(await statusText(app), '● R.md');
