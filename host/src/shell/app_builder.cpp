@@ -119,10 +119,14 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   };
 
   // The close button asks the page while it listens; a page whose renderer is gone cannot
-  // answer, and the window then closes at once.
+  // answer, and the window then closes at once. A refused or aborted navigation also ends in a
+  // failed load, but the page is still there and keeps its unsaved work: only a new page that
+  // loaded brings the question back.
   auto page_alive = std::make_shared<bool>(true);
   QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page, [page_alive] { *page_alive = false; });
-  QObject::connect(page, &QWebEnginePage::loadFinished, page, [page_alive](bool ok) { *page_alive = ok; });
+  QObject::connect(page, &QWebEnginePage::loadFinished, page, [page_alive](bool ok) {
+    if (ok) *page_alive = true;
+  });
   window->on_close_requested = [bridge, page_alive]() {
     if (!*page_alive || !bridge->is_listening("close-requested")) return false;
     bridge->emit_event("close-requested", "null");
