@@ -9,7 +9,7 @@ destination=$2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/lists/partial" "$work/parts" "$work/download"
+mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/parts" "$work/download"
 # The binary sources of the machine, turned into their source counterparts.
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
   sed -e 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$work/parts/debian.sources"
@@ -19,7 +19,7 @@ if [ -f /etc/apt/sources.list ]; then
 fi
 touch "$work/sources.list"
 apt_options=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$work/parts"
-             -o "Dir::State::Lists=$work/lists" -o "APT::Sandbox::User=root")
+             -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
 apt-get "${apt_options[@]}" -q update >/dev/null
 (cd "$work/download" && apt-get "${apt_options[@]}" -q --download-only source "$package" >/dev/null)
 

@@ -19,6 +19,8 @@ struct ChildAction {
 
 // Starts this program as a child for each of the command lines (each beginning with a program
 // path, as the system passes it on) to run `action`, all at once, and answers what each wrote.
-std::vector<std::string> run_child_action(const std::wstring& action, const std::vector<std::wstring>& command_lines);
+// `program` is another copy of this program to start instead.
+std::vector<std::string> run_child_action(const std::wstring& action, const std::vector<std::wstring>& command_lines,
+                                          const std::wstring& program = {});
 
 }  // namespace pennaro::windows_testing

@@ -137,6 +137,24 @@ TEST(Files, FileWithAnotherHardLinkIsWrittenInPlace) {
   EXPECT_EQ(read_bytes(path_of(other)), "both");
 }
 
+TEST(Files, SymbolicLinkIsWrittenThroughAndStaysALink) {
+  TempFolder folder;
+  const std::string target = folder / "cible.md";
+  const std::string link = folder / "lien.md";
+  write_bytes(path_of(target), "old");
+  // Wine makes links it does not follow everywhere; the case needs a system that does.
+  if (!CreateSymbolicLinkW(path_of(link).c_str(), path_of(target).c_str(), 0) || !fs::is_symlink(path_of(link)) ||
+      read_bytes(path_of(link)) != "old") {
+    GTEST_SKIP() << "no symbolic links followed here";
+  }
+  EXPECT_EQ(write_file_keeping_old_on_failure(link, "new"), 0);
+  EXPECT_EQ(read_bytes(path_of(target)), "new");
+  EXPECT_TRUE(fs::is_symlink(path_of(link)));
+  EXPECT_EQ(read_whole_file(link).bytes, "new");
+  EXPECT_TRUE(is_existing_regular_file(link));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}
+
 TEST(Files, FailuresCarryTheSystemErrorNumbers) {
   TempFolder folder;
   EXPECT_EQ(read_whole_file(folder / "absent.md").error, ERROR_FILE_NOT_FOUND);
@@ -168,6 +186,7 @@ TEST(Files, ListingGivesTextNamesAndSkipsTheOthers) {
   const wchar_t unpaired[] = {L'x', 0xDC00, L'.', L'm', L'd', 0};
   HANDLE odd = CreateFileW((folder.path().native() + L"\\" + unpaired).c_str(), GENERIC_WRITE, 0, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Wine cannot store such a name; Windows can, and the listing must leave it out.
   if (odd != INVALID_HANDLE_VALUE) CloseHandle(odd);
   std::optional<std::vector<std::string>> names = list_folder_names(folder.text());
   ASSERT_TRUE(names.has_value());

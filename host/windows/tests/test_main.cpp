@@ -10,12 +10,13 @@ std::map<std::wstring, std::function<std::string()>>& child_actions() {
   return actions;
 }
 
-std::vector<std::string> run_child_action(const std::wstring& action, const std::vector<std::wstring>& command_lines) {
+std::vector<std::string> run_child_action(const std::wstring& action, const std::vector<std::wstring>& command_lines,
+                                          const std::wstring& program) {
   TempFolder folder;
   std::vector<std::optional<PROCESS_INFORMATION>> children;
   for (std::size_t i = 0; i < command_lines.size(); ++i) {
     fs::path answer = folder.path() / std::to_wstring(i);
-    children.push_back(start_child(this_program(), command_lines[i], L"PENNARO_CHILD_ACTION",
+    children.push_back(start_child(program.empty() ? this_program() : program, command_lines[i], L"PENNARO_CHILD_ACTION",
                                    action + L"|" + answer.native()));
   }
   std::vector<std::string> answers;

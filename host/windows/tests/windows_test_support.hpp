@@ -27,8 +27,8 @@ class TempFolder {
   TempFolder() {
     static int serial = 0;
     path_ = fs::temp_directory_path() /
-            (L"pennaro-\u00e9t\u00e9-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial));
-    fs::remove_all(path_);
+            (L"pennaro-\u00e9t\u00e9-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++serial));
     fs::create_directories(path_);
   }
   ~TempFolder() {
