@@ -193,13 +193,15 @@ TEST(WikilinkCommands, TargetsByTheWindowsRules) {
 
 TEST(WikilinkCommands, SiblingsListedFromTheFolder) {
   TempFolder folder;
-  for (const wchar_t* name : {L"b.md", L"Zoo.md", L"\u00e9t\u00e9.md", L"c.txt", L".md", L"x.markdown", L"a.b.MD"}) {
+  // Sorted by full Unicode lower case: "Éb" goes after "éa", which its bytes alone would not give.
+  for (const wchar_t* name : {L"b.md", L"Zoo.md", L"\u00e9t\u00e9.md", L"c.txt", L".md", L"x.markdown", L"a.b.MD",
+                              L"\u00c9b.md", L"\u00e9a.md"}) {
     write_bytes(folder.path() / name, "");
   }
   fs::create_directories(folder.path() / L"z.md");
   const std::string current = folder / "b.md";
   EXPECT_EQ(invoke("list_md_siblings", "{\"current\":" + json_string(current) + "}").json,
-            json_string_array({"a.b", "b", "z", "Zoo", "\u00e9t\u00e9"}));
+            json_string_array({"a.b", "b", "z", "Zoo", "\u00e9a", "\u00c9b", "\u00e9t\u00e9"}));
   EXPECT_EQ(invoke("list_md_siblings", "{\"current\":" + json_string(folder / "absent\\b.md") + "}").json, "[]");
 }
 
