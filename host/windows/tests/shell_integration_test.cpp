@@ -59,6 +59,8 @@ struct PathCase {
   std::optional<RegQueryValue> after;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 class PathCommand : public UserPath, public ::testing::WithParamInterface<PathCase> {};
 
 RegQueryValue sz(std::string data) { return {"REG_SZ", std::move(data)}; }
