@@ -71,14 +71,15 @@ test-e2e: build
 test: test-front test-host test-e2e
 
 # The host's libraries that need no Qt, cross-compiled for Windows and tested under Wine.
-# ICU has no mingw build in Debian: its common library is built from Debian's source package.
+# ICU and cmark-gfm have no mingw build in Debian: they are built from Debian's source packages.
 WINDOWS_BUILD := build/windows
 WINDOWS_DEPS := build/windows-deps
 
 test-windows: apt-deps
 	host/windows/fetch_sources.sh icu $(WINDOWS_DEPS)/icu
+	host/windows/fetch_sources.sh cmark-gfm $(WINDOWS_DEPS)/cmark-gfm
 	cmake -S host/windows -B $(WINDOWS_BUILD) --toolchain $(CURDIR)/host/windows/mingw-w64-x86_64.cmake \
-		-DPENNARO_ICU_SOURCE=$(CURDIR)/$(WINDOWS_DEPS)/icu >/dev/null
+		-DPENNARO_ICU_SOURCE=$(CURDIR)/$(WINDOWS_DEPS)/icu -DPENNARO_CMARK_SOURCE=$(CURDIR)/$(WINDOWS_DEPS)/cmark-gfm >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 

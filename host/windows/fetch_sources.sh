@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fetches and unpacks a Debian source package for the Windows build, which has no mingw build of
-# it in Debian: fetch_sources.sh PACKAGE DESTINATION. The source index is kept in a folder of
+# it in Debian: fetch_sources.sh PACKAGE DESTINATION (kept across builds; remove it to fetch anew). The source index is kept in a folder of
 # its own, so the system's package lists are left as they are.
 set -euo pipefail
 package=$1
@@ -23,8 +23,8 @@ apt_options=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourcePa
 apt-get "${apt_options[@]}" -q update >/dev/null
 (cd "$work/download" && apt-get "${apt_options[@]}" -q --download-only source "$package" >/dev/null)
 
+# Unpacked with Debian's own patches applied, as the machine's binary packages were built.
 rm -rf "$destination"
-mkdir -p "$destination"
-archive=$(ls "$work"/download/*.orig.tar.* | grep -v '\.asc$' | head -n 1)
-tar -xf "$archive" -C "$destination" --strip-components=1
+mkdir -p "$(dirname "$destination")"
+dpkg-source --no-check -x "$work"/download/*.dsc "$destination" >/dev/null
 touch "$destination/.unpacked"

@@ -216,6 +216,39 @@ TEST(HtmlExportWrite, WideNamesOverwriteAndSystemErrors) {
   EXPECT_EQ(write_whole_file(folder.text(), "x"), system_error_text(ERROR_ACCESS_DENIED));  // a folder
 }
 
+std::string html_fixture(const char* name) {
+  return read_bytes(path_of(std::string(PENNARO_HTML_FIXTURES) + "\\" + name)).value_or("<missing fixture>");
+}
+
+TEST(HtmlExportCommand, WholePageToANonAsciiPathWithItsImage) {
+  TempFolder folder;
+  fs::create_directories(folder.path() / L"\u00e9t\u00e9");
+  write_bytes(folder.path() / L"\u00e9t\u00e9" / L"logo.png", "PNG");
+  const std::string path = folder / "\u00e9t\u00e9\\rapport.final.html";
+  const std::string current = folder / "\u00e9t\u00e9\\note.md";
+  write_bytes(path_of(path), std::string(3000, 'x'));  // replaced whole
+  Reply reply = invoke("export_html", "{\"path\":" + json_string(path) +
+                                          ",\"markdown\":\"# Titre\\n\\nx^2^ et H~2~O\\n\",\"current\":" +
+                                          json_string(current) + ",\"inlineImages\":false,\"cssPath\":null}");
+  EXPECT_TRUE(reply.ok) << reply.json;
+  EXPECT_EQ(reply.json, "null");
+  std::string expected = html_fixture("page_frame.html");
+  expected.replace(expected.find("{stylesheet}"), 12, html_fixture("builtin.css"));
+  EXPECT_EQ(read_bytes(path_of(path)), expected);
+
+  // The image beside the document, found through the Windows rules.
+  reply = invoke("export_html", "{\"path\":" + json_string(path) + ",\"markdown\":\"![logo](logo.png)\",\"current\":" +
+                                    json_string(current) + ",\"inlineImages\":true,\"cssPath\":null}");
+  EXPECT_EQ(reply.json, "null");
+  EXPECT_NE(read_bytes(path_of(path)).value_or("").find("<img src=\"data:image/png;base64,UE5H\" alt=\"logo\" />"),
+            std::string::npos);
+
+  reply = invoke("export_html", "{\"path\":" + json_string(folder / "absent\\page.html") +
+                                    ",\"markdown\":\"x\",\"current\":null,\"inlineImages\":false,\"cssPath\":null}");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.json, json_string(system_error_text(ERROR_PATH_NOT_FOUND)));
+}
+
 TEST(HtmlExportImages, ReadThroughWidePathsJoinedByTheWindowsRules) {
   TempFolder folder;
   fs::create_directories(folder.path() / L"images \u00e9t\u00e9");
