@@ -20,7 +20,7 @@ APT_PACKAGES := \
 	xvfb xauth xdotool libxcb1-dev poppler-utils qpdf chromium \
 	python3
 
-.PHONY: deps apt-deps build front host run test test-host test-front test-e2e bench clean
+.PHONY: deps apt-deps build front host run test test-host test-front test-e2e test-windows bench clean
 
 # Quick when everything is present: apt only runs when a package is missing,
 # npm ci only when the lockfile changed since the last install.
@@ -69,6 +69,19 @@ test-e2e: build
 	@if [ -f tests/e2e/run.mjs ]; then node tests/e2e/run.mjs; else echo "no end-to-end suite yet"; fi
 
 test: test-front test-host test-e2e
+
+# The host's libraries that need no Qt, cross-compiled for Windows and tested under Wine.
+# ICU and cmark-gfm have no mingw build in Debian: they are built from Debian's source packages.
+WINDOWS_BUILD := build/windows
+WINDOWS_DEPS := build/windows-deps
+
+test-windows: apt-deps
+	host/windows/fetch_sources.sh icu $(WINDOWS_DEPS)/icu
+	host/windows/fetch_sources.sh cmark-gfm $(WINDOWS_DEPS)/cmark-gfm
+	cmake -S host/windows -B $(WINDOWS_BUILD) --toolchain $(CURDIR)/host/windows/mingw-w64-x86_64.cmake \
+		-DPENNARO_ICU_SOURCE=$(CURDIR)/$(WINDOWS_DEPS)/icu -DPENNARO_CMARK_SOURCE=$(CURDIR)/$(WINDOWS_DEPS)/cmark-gfm >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	bash host/bench/run.sh

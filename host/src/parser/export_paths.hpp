@@ -13,11 +13,8 @@ namespace pennaro {
 // POSIX: "/" separates. Windows: "\" and "/" separate, and a drive ("C:") or a
 // share ("\\server\share") opens the path as part of its root.
 enum class PathSyntax { posix, windows };
-#ifdef _WIN32
-inline constexpr PathSyntax native_path_syntax = PathSyntax::windows;
-#else
-inline constexpr PathSyntax native_path_syntax = PathSyntax::posix;
-#endif
+inline constexpr PathSyntax native_path_syntax =
+    native_path_rules == PathRules::windows ? PathSyntax::windows : PathSyntax::posix;
 
 // The last component of `path`; a trailing separator is ignored, and a path
 // ending in ".." or a bare root has none.

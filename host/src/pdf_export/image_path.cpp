@@ -45,11 +45,7 @@ bool is_remote_source(std::string_view source) {
 std::string local_image_path(std::string_view source, const std::optional<std::string>& folder) {
   std::string_view path = source.starts_with("file://") ? source.substr(7) : source;
   if (!folder) return std::string(path);
-#ifdef _WIN32
-  return join_windows_path(*folder, path);
-#else
-  return join_posix_path(*folder, path);
-#endif
+  return native_path_rules == PathRules::windows ? join_windows_path(*folder, path) : join_posix_path(*folder, path);
 }
 
 }  // namespace pennaro::pdf

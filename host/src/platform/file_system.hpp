@@ -30,6 +30,10 @@ int write_file_keeping_old_on_failure(const std::string& path, std::string_view 
 // stays as it was.
 int replace_file(const std::string& path, std::string_view bytes);
 
+// Creates the file, or truncates it, and writes the bytes straight into it: no temporary file,
+// so a failure part-way may leave it partly written. Missing folders are never created.
+int write_file_in_place(const std::string& path, std::string_view bytes);
+
 // Creates the folder and its missing parents.
 int create_folders(const std::string& path);
 

@@ -179,6 +179,8 @@ int replace_file(const std::string& path, std::string_view bytes) {
   return replace_through_temporary(target, bytes, mode, exists ? &info : nullptr).error;
 }
 
+int write_file_in_place(const std::string& path, std::string_view bytes) { return write_in_place(path, bytes); }
+
 int create_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 namespace pennaro {
@@ -173,10 +172,33 @@ int replace_file(const std::string& path, std::string_view bytes) {
   return static_cast<int>(replace_through_temporary(target, bytes, facts_of(target).exists).error);
 }
 
+int write_file_in_place(const std::string& path, std::string_view bytes) {
+  return static_cast<int>(write_in_place(wide_from_utf8(path), bytes));
+}
+
 int create_folders(const std::string& path) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(wide_from_utf8(path)), error);
-  return error.value();
+  std::wstring wide = wide_from_utf8(path);
+  // Nothing to create in the root: "C:\", "\\server\share\" or a relative path's start.
+  std::size_t root = 0;
+  if (wide.size() >= 2 && wide[1] == L':') {
+    root = 2;
+  } else if (wide.size() >= 2 && (wide[0] == L'\\' || wide[0] == L'/') && (wide[1] == L'\\' || wide[1] == L'/')) {
+    root = wide.find_first_of(L"\\/", 2);
+    root = root == std::wstring::npos ? wide.size() : wide.find_first_of(L"\\/", root + 1);
+    if (root == std::wstring::npos) root = wide.size();
+  }
+  // Each folder on the way, the last one included, made unless it is there.
+  for (std::size_t end = root; end < wide.size();) {
+    std::size_t next = wide.find_first_of(L"\\/", end + 1);
+    if (next == std::wstring::npos) next = wide.size();
+    std::wstring folder = wide.substr(0, next);
+    end = next;
+    if (folder.size() <= root || folder.back() == L'\\' || folder.back() == L'/') continue;
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return static_cast<int>(GetLastError());
+  }
+  return 0;
 }
 
 bool is_existing_regular_file(const std::string& path) {

@@ -25,16 +25,24 @@ std::optional<std::string> posix_parent_path(std::string_view path);
 // The parent is the path without its last component; none for a root or an empty path,
 // the empty text for a bare name.
 
+// The one place where the build chooses the program's path rules: Windows rules in a Windows
+// build, POSIX rules elsewhere. Everything native below, and every other user, follows it.
+enum class PathRules { posix, windows };
 #ifdef _WIN32
-inline constexpr char native_separator = '\\';
-inline bool same_path(std::string_view a, std::string_view b) { return windows_same_path(a, b); }
-inline std::string join_path(std::string_view base, std::string_view name) { return windows_join_path(base, name); }
-inline std::optional<std::string> parent_path(std::string_view path) { return windows_parent_path(path); }
+inline constexpr PathRules native_path_rules = PathRules::windows;
 #else
-inline constexpr char native_separator = '/';
-inline bool same_path(std::string_view a, std::string_view b) { return posix_same_path(a, b); }
-inline std::string join_path(std::string_view base, std::string_view name) { return posix_join_path(base, name); }
-inline std::optional<std::string> parent_path(std::string_view path) { return posix_parent_path(path); }
+inline constexpr PathRules native_path_rules = PathRules::posix;
 #endif
+
+inline constexpr char native_separator = native_path_rules == PathRules::windows ? '\\' : '/';
+inline bool same_path(std::string_view a, std::string_view b) {
+  return native_path_rules == PathRules::windows ? windows_same_path(a, b) : posix_same_path(a, b);
+}
+inline std::string join_path(std::string_view base, std::string_view name) {
+  return native_path_rules == PathRules::windows ? windows_join_path(base, name) : posix_join_path(base, name);
+}
+inline std::optional<std::string> parent_path(std::string_view path) {
+  return native_path_rules == PathRules::windows ? windows_parent_path(path) : posix_parent_path(path);
+}
 
 }  // namespace pennaro

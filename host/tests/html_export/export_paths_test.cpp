@@ -84,6 +84,14 @@ TEST(PathExtension, IsTakenFromTheFileName) {
 }
 
 TEST(JoinPath, AddsOneSeparatorAndKeepsAbsolutePaths) {
+  if constexpr (native_path_rules == PathRules::windows) {
+    EXPECT_EQ(join_path("C:\\docs", "img/a.png"), "C:\\docs\\img/a.png");
+    EXPECT_EQ(join_path("C:\\", "a.png"), "C:\\a.png");
+    EXPECT_EQ(join_path("C:\\docs", "D:\\abs.png"), "D:\\abs.png");
+    EXPECT_TRUE(is_absolute_path("C:\\x"));
+    EXPECT_FALSE(is_absolute_path("/x"));
+    return;
+  }
   EXPECT_EQ(join_path("/docs", "img/a.png"), "/docs/img/a.png");
   EXPECT_EQ(join_path("/", "a.png"), "/a.png");
   EXPECT_EQ(join_path("/docs", "/abs.png"), "/abs.png");
