@@ -83,6 +83,26 @@ std::vector<std::string_view> code_lines(std::string_view text) {
   return lines;
 }
 
+// Tabs stop at every fourth column.
+std::string expand_tabs(std::string_view line) {
+  if (line.find('\t') == std::string_view::npos) return std::string(line);
+  std::string out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_scalar(line, i);
+    if (c == '\t') {
+      const std::size_t stop = (column / 4 + 1) * 4;
+      out.append(stop - column, ' ');
+      column = stop;
+    } else {
+      out.append(line.substr(start, i - start));
+      ++column;
+    }
+  }
+  return out;
+}
+
 void render_code(RenderContext& c, const export_block::CodeBlock& code, float indent) {
   PdfWriter& w = c.writer;
   const float lh = line_height(kCodeSize);
@@ -90,8 +110,8 @@ void render_code(RenderContext& c, const export_block::CodeBlock& code, float in
   for (std::string_view line : code_lines(code.text)) {
     ensure_room(w, lh);
     if (!line.empty()) {
-      w.document->write_text(current_layer(w), line, kCodeSize, 24.0f + indent,
-                             page_y(w.cursor) - size_mm(kCodeSize), c.fonts.mono);
+      draw_text(w, c.fonts, FontStyle::mono, expand_tabs(line), kCodeSize, 24.0f + indent,
+                page_y(w.cursor) - size_mm(kCodeSize));
     }
     w.cursor += lh;
   }
@@ -132,19 +152,17 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
   for (const ExportRow& row : table.rows) ncols = std::max(ncols, row.size());
   if (ncols == 0) return;
   PdfWriter& w = c.writer;
-  const float cw11 = char_width(kBodySize);
   const float lh11 = line_height(kBodySize);
   w.cursor += 2.0f;
   const float cw = (kTextWidthMm - indent) / static_cast<float>(ncols);
-  const float wrap_fit = (cw - 3.0f) / cw11;
-  const std::size_t wrap = wrap_fit > 4.0f ? static_cast<std::size_t>(wrap_fit) : 4;
+  const float wrap = std::max(cw - 3.0f, 4.0f * char_width(kBodySize));
 
   const std::vector<ExportRun> empty_cell;
   const auto lay_out = [&](const ExportRow& cells, bool bold) {
     TableRow row;
     std::size_t most = 0;
     for (std::size_t k = 0; k < ncols; ++k) {
-      row.cells.push_back(wrap_cell(k < cells.size() ? cells[k] : empty_cell, wrap, bold));
+      row.cells.push_back(wrap_cell(c.fonts, k < cells.size() ? cells[k] : empty_cell, wrap, bold));
       most = std::max(most, row.cells.back().size());
     }
     row.height = static_cast<float>(most) * lh11 + 3.0f;
@@ -161,12 +179,9 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
     for (std::size_t k = 0; k < ncols; ++k) {
       const std::vector<LayoutLine>& lines = row.cells[k];
       for (std::size_t j = 0; j < lines.size(); ++j) {
-        float x = x0 + static_cast<float>(k) * cw + 1.5f;
+        const float x = x0 + static_cast<float>(k) * cw + 1.5f;
         const float baseline = page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j) * lh11));
-        for (const LayoutPiece& token : lines[j]) {
-          w.document->write_text(current_layer(w), token.text, kBodySize, x, baseline, font_for(c.fonts, token));
-          x += static_cast<float>(count_scalars(token.text)) * cw11;
-        }
+        draw_tokens(w, lines[j], x, baseline, kBodySize, false);
       }
     }
     const float right = x0 + static_cast<float>(ncols) * cw;
@@ -196,10 +211,11 @@ std::string heading_number(std::array<std::uint32_t, 6>& counters, unsigned leve
   return number;
 }
 
-std::vector<LayoutLine> wrap_cell(const std::vector<ExportRun>& runs, std::size_t width, bool force_bold) {
+std::vector<LayoutLine> wrap_cell(const PdfFonts& fonts, const std::vector<ExportRun>& runs, float width_mm,
+                                  bool force_bold) {
   std::vector<LayoutPiece> pieces;
   flatten_runs(runs, false, force_bold, pieces);
-  std::vector<LayoutLine> lines = wrap_pieces(pieces, width);
+  std::vector<LayoutLine> lines = wrap_pieces(fonts, pieces, kBodySize, width_mm);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }
@@ -208,8 +224,7 @@ void render_list_item(RenderContext& c, const ExportListItem& item, float indent
   PdfWriter& w = c.writer;
   ensure_room(w, line_height(kBodySize));
   const float top = w.cursor;
-  w.document->write_text(current_layer(w), marker, kBodySize, kLeftEdgeMm + indent,
-                         page_y(top) - size_mm(kBodySize), c.fonts.regular);
+  draw_text(w, c.fonts, FontStyle::regular, marker, kBodySize, kLeftEdgeMm + indent, page_y(top) - size_mm(kBodySize));
   for (const ExportBlock& child : item.children) render_block(c, child, indent + kListIndent);
 }
 

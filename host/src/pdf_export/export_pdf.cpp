@@ -3,6 +3,7 @@
 #include "parser/export_paths.hpp"
 
 #include "pdf_export/block_render.hpp"
+#include "pdf_export/text_layout.hpp"
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_export/utf8.hpp"
 #include "platform/system_error.hpp"
@@ -18,37 +19,39 @@
 namespace pennaro::pdf {
 namespace {
 
-float centred(std::string_view text, float size_pt) {
-  return (kPageWidthMm - static_cast<float>(count_scalars(text)) * char_width(size_pt)) / 2.0f;
+float centred(const PdfFonts& fonts, FontStyle style, std::string_view text, float size_pt) {
+  return (kPageWidthMm - text_width(fonts, style, text, size_pt)) / 2.0f;
 }
 
-void write_at(PdfWriter& w, std::string_view text, float size_pt, float x, FontHandle font) {
-  w.document->write_text(current_layer(w), text, size_pt, x, page_y(w.cursor) - baseline_offset(size_pt), font);
+void write_at(PdfWriter& w, const PdfFonts& fonts, std::string_view text, float size_pt, float x, FontStyle style) {
+  draw_text(w, fonts, style, text, size_pt, x, page_y(w.cursor) - baseline_offset(size_pt));
 }
 
 void draw_cover(PdfWriter& w, const PdfFonts& fonts, const std::string& title, std::string_view author,
                 std::string_view date) {
   w.cursor = 120.0f;
-  write_at(w, title, 28.0f, std::max(20.0f, centred(title, 28.0f)), fonts.bold);
+  write_at(w, fonts, title, 28.0f, std::max(20.0f, centred(fonts, FontStyle::bold, title, 28.0f)), FontStyle::bold);
   w.cursor = 120.0f + line_height(28.0f) + 8.0f;
   w.document->set_outline_thickness(current_layer(w), 0.8f);
   w.document->add_line(current_layer(w), to_points(75.0f, page_y(w.cursor)), to_points(135.0f, page_y(w.cursor)));
   w.cursor += 12.0f;
   if (!author.empty()) {
-    write_at(w, author, 14.0f, std::max(20.0f, centred(author, 14.0f)), fonts.regular);
+    write_at(w, fonts, author, 14.0f, std::max(20.0f, centred(fonts, FontStyle::regular, author, 14.0f)),
+             FontStyle::regular);
     w.cursor += line_height(14.0f) + 4.0f;
   }
   if (!date.empty()) {
-    write_at(w, date, 11.0f, std::max(20.0f, centred(date, 11.0f)), fonts.regular);
+    write_at(w, fonts, date, 11.0f, std::max(20.0f, centred(fonts, FontStyle::regular, date, 11.0f)),
+             FontStyle::regular);
     w.cursor += line_height(11.0f) + 6.0f;
   }
   constexpr std::string_view kExported = "Exporté depuis Pennaro";
-  write_at(w, kExported, 12.0f, centred(kExported, 12.0f), fonts.italic);
+  write_at(w, fonts, kExported, 12.0f, centred(fonts, FontStyle::italic, kExported, 12.0f), FontStyle::italic);
 }
 
 void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vector<ExportBlock>& blocks) {
   new_page(w);
-  write_at(w, "Table des matières", 18.0f, 20.0f, fonts.bold);
+  write_at(w, fonts, "Table des matières", 18.0f, 20.0f, FontStyle::bold);
   w.cursor += line_height(18.0f) + 3.0f;
   std::vector<TocEntry> entries;
   for (const ExportBlock& block : blocks) collect_toc_entries(block, entries);
@@ -57,8 +60,8 @@ void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vect
   for (const TocEntry& entry : entries) {
     ensure_room(w, lh);
     const std::string line = heading_number(counters, entry.level) + ".  " + entry.text;
-    write_at(w, line, 11.0f, 20.0f + 6.0f * static_cast<float>(entry.level - 1),
-             entry.level == 1 ? fonts.bold : fonts.regular);
+    write_at(w, fonts, line, 11.0f, 20.0f + 6.0f * static_cast<float>(entry.level - 1),
+             entry.level == 1 ? FontStyle::bold : FontStyle::regular);
     w.cursor += lh;
   }
   new_page(w);
@@ -67,8 +70,10 @@ void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vect
 void number_pages(PdfWriter& w, const PdfFonts& fonts) {
   const std::string total = std::to_string(w.pages.size());
   for (std::size_t i = 0; i < w.pages.size(); ++i) {
-    w.document->write_text(w.pages[i].second, std::to_string(i + 1) + " / " + total, 9.0f, 172.0f, 10.0f,
-                           fonts.regular);
+    const std::size_t current = w.current_page;
+    w.current_page = i;
+    draw_text(w, fonts, FontStyle::regular, std::to_string(i + 1) + " / " + total, 9.0f, 172.0f, 10.0f);
+    w.current_page = current;
   }
 }
 

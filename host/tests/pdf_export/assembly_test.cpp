@@ -74,23 +74,23 @@ TEST(CoverPageTest, LinesWithAndWithoutAuthorAndDate) {
     EXPECT_EQ(title->page, 1);
     EXPECT_DOUBLE_EQ(title->size, 28);
     EXPECT_NEAR(title->baseline_mm, 128.396098, kTol);
-    EXPECT_NEAR(title->x_mm, (210 - 12 * 5.1364365) / 2, kTol);
+    EXPECT_NEAR(title->x_mm, (210 - measured(FontStyle::bold, "compte-rendu", 28)) / 2, kTol);
     const auto author = probe.find("Jeanne");
     EXPECT_EQ(author.has_value(), !c.author.empty());
     if (author) {
       EXPECT_NEAR(author->baseline_mm, c.author_baseline, kTol);
-      EXPECT_NEAR(author->x_mm, (210 - 13 * 2.5682182) / 2, kTol);
+      EXPECT_NEAR(author->x_mm, (210 - measured(FontStyle::regular, c.author, 14)) / 2, kTol);
     }
     const auto date = probe.find("16");
     EXPECT_EQ(date.has_value() && date->page == 1, !c.date.empty());
     if (!c.date.empty()) {
       EXPECT_NEAR(date->baseline_mm, c.date_baseline, kTol);
-      EXPECT_NEAR(date->x_mm, (210 - 16 * 2.0178857) / 2, kTol);
+      EXPECT_NEAR(date->x_mm, (210 - measured(FontStyle::regular, c.date, 11)) / 2, kTol);
     }
     const auto exported = probe.find("Exporté");
     ASSERT_TRUE(exported);
     EXPECT_NEAR(exported->baseline_mm, c.exported_baseline, kTol);
-    EXPECT_NEAR(exported->x_mm, (210 - 22 * 2.2013299) / 2, kTol);
+    EXPECT_NEAR(exported->x_mm, (210 - measured(FontStyle::italic, "Exporté depuis Pennaro", 12)) / 2, kTol);
     const std::vector<LineOp> rule = probe.lines_of_width(0.8);
     ASSERT_EQ(rule.size(), 1u);
     EXPECT_NEAR(rule[0].x1, 212.59845, kTol);

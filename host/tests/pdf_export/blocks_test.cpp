@@ -71,7 +71,7 @@ TEST(BlockRenderTest, HeadingsAreNumberedBoldAndGetOutlineEntries) {
   }
   const auto text = probe.find("Deux");
   ASSERT_TRUE(text);
-  EXPECT_NEAR(text->x_mm, 20 + 5 * char_width(18), kTol);  // "0.1  "
+  EXPECT_NEAR(text->x_mm, 20 + measured(FontStyle::bold, "0.1  ", 18), kTol);
   const std::vector<std::pair<int, std::string>> outline = {{1, "0.1 Deux"}, {1, "1 Un"}, {1, "1.0.1 Trois x"}};
   EXPECT_EQ(probe.outlines(), outline);  // the empty heading is numbered (2) but gets no entry
   EXPECT_TRUE(probe.find("2"));
@@ -237,7 +237,7 @@ TEST(BlockRenderTest, MissingImagesWriteTheirLine) {
   PdfProbe probe = d.probe();
   const auto tail = probe.find("(x.png)]");
   ASSERT_TRUE(tail);
-  EXPECT_NEAR(tail->x_mm, 20 + 20 * 2.0178857, kTol);  // "[Image manquante :  " is 20 characters
+  EXPECT_NEAR(tail->x_mm, 20 + measured(FontStyle::regular, "[Image manquante :  ", 11), kTol);
 }
 
 TEST(BlockRenderTest, PlacedImageWithCaption) {
@@ -264,7 +264,11 @@ std::vector<double> sorted_unique(std::vector<double> values) {
 
 TEST(BlockRenderTest, TableColumnsWrapAndRowHeights) {
   Drawing d;
-  const std::string long_cell = "vingt-six caracteres ici et encore";  // "et" would make 27 characters
+  const std::string long_cell = "un texte assez long pour deux lignes ici";
+  const std::vector<LayoutLine> wrapped =
+      wrap_cell(d.fonts, {export_run::Text{long_cell}}, 170.0f / 3 - 3, false);
+  ASSERT_EQ(wrapped.size(), 2u);
+  const std::string second_line = wrapped[1].front().text;
   d.draw(build_export_tree("| A | B | C |\n|---|---|---|\n| un | deux | trois |\n| " + long_cell + " | x | |"));
   const float cw = 170.0f / 3;
   EXPECT_FLOAT_EQ(cw, 56.666668f);
@@ -292,12 +296,12 @@ TEST(BlockRenderTest, TableColumnsWrapAndRowHeights) {
   EXPECT_NEAR(rows[3] - rows[2], two, kTol);
   const auto b = probe.find("B");
   const auto deux = probe.find("deux");
-  const auto encore = probe.find("encore");
+  const auto encore = probe.find(second_line);
   ASSERT_TRUE(b && deux && encore);
   EXPECT_NEAR(b->x_mm, 20 + 56.666668 + 1.5, kTol);
   EXPECT_NEAR(b->baseline_mm, 22 + 1.5 + 3.2984674, kTol);
   EXPECT_NEAR(deux->baseline_mm, 22 + header + 1.5 + 3.2984674, kTol);
-  EXPECT_NEAR(encore->x_mm, 21.5 + 3 * 2.0178857, kTol);  // second line: "et encore"
+  EXPECT_NEAR(encore->x_mm, 21.5, kTol);
   EXPECT_NEAR(encore->baseline_mm, 22 + header + one + 1.5 + 3.2984674 + 5.238742, kTol);
   EXPECT_NE(probe.pdffonts().find("LiberationSans-Bold"), std::string::npos);
 }
