@@ -36,8 +36,8 @@ std::vector<std::uint8_t> standard_metrics(FontStyle style) {
 
 FontHandle face_or_standard(PdfDocument& document, const FontFileSource& source, FontStyle style,
                             StandardFont replacement) {
-  if (std::optional<std::string> path = source(style)) {
-    if (std::optional<FontHandle> font = load_font(document, *path)) {
+  if (std::optional<FontFace> face = source(style)) {
+    if (std::optional<FontHandle> font = load_font(document, face->file, face->index)) {
       if (style != FontStyle::mono || document.monospaced(*font)) return *font;
     }
   }
@@ -50,15 +50,16 @@ std::uint64_t choice_key(FontStyle style, char32_t c, bool emoji) {
 
 }  // namespace
 
+bool face_fits(FontStyle style, const FontFace& face) {
+  std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(face.file);
+  if (!bytes) return false;
+  std::unique_ptr<EmbeddedFont> font = EmbeddedFont::load(std::move(*bytes), face.index);
+  return font && font->kind() != FaceKind::colour && (style != FontStyle::mono || font->monospaced());
+}
+
 FontFileSource system_font_source() {
   return [](FontStyle style) {
-    // A face fits when the writer can embed it; a mono face also when its letters share one advance.
-    return system_font_file(style, [style](const FontFace& face) {
-      std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(face.file);
-      if (!bytes) return false;
-      std::unique_ptr<EmbeddedFont> font = EmbeddedFont::load(std::move(*bytes), face.index);
-      return font && font->kind() != FaceKind::colour && (style != FontStyle::mono || font->monospaced());
-    });
+    return system_font_file(style, [style](const FontFace& face) { return face_fits(style, face); });
   };
 }
 

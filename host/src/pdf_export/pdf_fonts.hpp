@@ -18,12 +18,14 @@
 
 namespace pennaro::pdf {
 
-// Names the file tried for each face; the system's lookup in the program, others in tests.
-using FontFileSource = std::function<std::optional<std::string>(FontStyle)>;
+// Names the face tried for each style; the system's lookup in the program, others in tests.
+using FontFileSource = std::function<std::optional<FontFace>(FontStyle)>;
 // The faces that cover a character, best first (the system's fontconfig lookup in the program).
 using CoverageSource = std::function<std::vector<FontFace>(FontStyle, char32_t)>;
 
 FontFileSource system_font_source();
+// Whether the writer can embed the face and, for code, whether its letters share one advance.
+bool face_fits(FontStyle style, const FontFace& face);
 CoverageSource system_coverage_source();
 
 // The face that draws each character of a style: the style's own font when it has the

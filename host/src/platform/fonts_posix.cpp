@@ -48,11 +48,11 @@ FcPattern* face_pattern(FcConfig* config, FontStyle style) {
 
 }  // namespace
 
-std::optional<std::string> matching_font_file(FcConfig* config, FontStyle style, const FaceCheck& fits) {
+std::optional<FontFace> matching_font_file(FcConfig* config, FontStyle style, const FaceCheck& fits) {
   FcPattern* pattern = face_pattern(config, style);
   // The matches as the fonts themselves describe them: a matched pattern would be completed
   // with the query's own values (a spacing asked for) where the font states none.
-  std::optional<std::string> file;
+  std::optional<FontFace> file;
   FcResult result = FcResultNoMatch;
   if (FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
     for (int k = 0; k < sorted->nfont && !file; ++k) {
@@ -67,7 +67,7 @@ std::optional<std::string> matching_font_file(FcConfig* config, FontStyle style,
         if (spacing < 0 && !fits) continue;               // undeclared: only a check of its advances can tell
       }
       if (fits && !fits(*face)) continue;
-      file = face->file;
+      file = face;
     }
     FcFontSetDestroy(sorted);
   }
@@ -75,7 +75,7 @@ std::optional<std::string> matching_font_file(FcConfig* config, FontStyle style,
   return file;
 }
 
-std::optional<std::string> system_font_file(FontStyle style, const FaceCheck& fits) {
+std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck& fits) {
   // The library's default configuration, loaded once per process and kept.
   if (FcInit() != FcTrue) return std::nullopt;
   return matching_font_file(FcConfigGetCurrent(), style, fits);

@@ -3,7 +3,7 @@
 
 namespace pennaro {
 
-std::optional<std::string> system_font_file(FontStyle style, const FaceCheck&) {
+std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck&) {
   switch (style) {
     case FontStyle::regular: return "C:\\Windows\\Fonts\\arial.ttf";
     case FontStyle::bold: return "C:\\Windows\\Fonts\\arialbd.ttf";
@@ -21,7 +21,7 @@ std::vector<FontFace> faces_covering(FontStyle, char32_t, std::size_t limit) {
                            "C:\\Windows\\Fonts\\msyh.ttc", "C:\\Windows\\Fonts\\msgothic.ttc",
                            "C:\\Windows\\Fonts\\malgun.ttf", "C:\\Windows\\Fonts\\tahoma.ttf",
                            "C:\\Windows\\Fonts\\segoeui.ttf"}) {
-    if (faces.size() < limit) faces.push_back({file, 0});
+    if (faces.size() < limit) faces.emplace_back(file);
   }
   return faces;
 }

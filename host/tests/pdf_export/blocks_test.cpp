@@ -193,6 +193,26 @@ TEST(BlockRenderTest, CodeBlocksLineByLineInMono) {
   EXPECT_EQ(probe.page_text(1).find('\r'), std::string::npos);
 }
 
+// A tab moves to the next multiple of four columns; box drawing comes from the code face.
+TEST(BlockRenderTest, CodeTabsStopEveryFourColumns) {
+  Drawing d;
+  d.draw({export_block::CodeBlock{std::nullopt, "\tx\nab\tc\nabcd\te\n┌─┐"}});
+  const double column = measured(FontStyle::mono, "a", 10);
+  PdfProbe probe = d.probe();
+  // A code line is one text operator: its words are found by their boxes.
+  const auto left_of = [&](const std::string& text) {
+    for (const Word& w : probe.words()) {
+      if (w.text == text) return to_mm(w.x_min);
+    }
+    return -1.0;
+  };
+  EXPECT_NEAR(left_of("x"), 24 + 4 * column, 0.01);
+  EXPECT_NEAR(left_of("c"), 24 + 4 * column, 0.01);
+  EXPECT_NEAR(left_of("e"), 24 + 8 * column, 0.01);
+  EXPECT_NE(probe.page_text(1).find("┌─┐"), std::string::npos);
+  EXPECT_EQ(probe.pdffonts().find("Courier"), std::string::npos) << probe.pdffonts();
+}
+
 TEST(BlockRenderTest, RulesSpanTheTextWidth) {
   const struct {
     float cursor;

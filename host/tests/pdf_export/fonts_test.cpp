@@ -72,13 +72,13 @@ TEST(PdfFontsTest, UnreadableOrForeignFilesFallBackSilently) {
   const std::string empty = dir.file("empty.ttf");
   const std::string folder = dir.path().string();
   ExportSettings settings;
-  settings.fonts = [&](FontStyle style) -> std::optional<std::string> {
+  settings.fonts = [&](FontStyle style) -> std::optional<FontFace> {
     switch (style) {
       case FontStyle::regular: return garbage;
       case FontStyle::bold: return empty;
       case FontStyle::italic: return folder;  // a folder, not a file
       case FontStyle::bold_italic: return dir.file("absent.ttf");
-      case FontStyle::mono: return system_font_file(FontStyle::mono);
+      case FontStyle::mono: return system_font_source()(FontStyle::mono);
     }
     return std::nullopt;
   };
@@ -95,18 +95,18 @@ TEST(PdfFontsTest, UnreadableOrForeignFilesFallBackSilently) {
 TEST(PdfFontsTest, TheSystemOffersAllFiveFaces) {
   for (FontStyle style :
        {FontStyle::regular, FontStyle::bold, FontStyle::italic, FontStyle::bold_italic, FontStyle::mono}) {
-    const std::optional<std::string> file = system_font_file(style);
-    ASSERT_TRUE(file) << static_cast<int>(style);
+    const std::optional<FontFace> face = system_font_source()(style);
+    ASSERT_TRUE(face) << static_cast<int>(style);
     PdfDocument document("x", 210, 297, "Layer 1");
-    EXPECT_TRUE(load_font(document, *file)) << *file;
+    EXPECT_TRUE(load_font(document, face->file, face->index)) << face->file;
   }
 }
 
 // Fontconfig answers every query with its closest face; only a face of the asked style is taken.
 TEST(PdfFontsTest, AFaceOfAnotherStyleDoesNotStandIn) {
-  const std::string regular = *system_font_file(FontStyle::regular);
-  const std::string bold = *system_font_file(FontStyle::bold);
-  const std::string mono = *system_font_file(FontStyle::mono);
+  const std::string regular = system_font_file(FontStyle::regular)->file;
+  const std::string bold = system_font_file(FontStyle::bold)->file;
+  const std::string mono = system_font_file(FontStyle::mono)->file;
   const struct {
     std::string name;
     std::vector<std::string> installed;
@@ -127,7 +127,39 @@ TEST(PdfFontsTest, AFaceOfAnotherStyleDoesNotStandIn) {
     for (const std::string& file : c.installed) {
       ASSERT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) << file;
     }
-    EXPECT_EQ(matching_font_file(config, c.style), c.found) << c.name;
+    const std::optional<FontFace> found = matching_font_file(config, c.style);
+    EXPECT_EQ(found ? std::optional<std::string>(found->file) : std::nullopt, c.found) << c.name;
+    FcConfigDestroy(config);
+  }
+}
+
+// Code takes the first match that is truly monospaced and can be embedded, whether or not
+// the face declares its spacing (the CJK collection's mono faces declare none).
+TEST(PdfFontsTest, TheCodeFaceIsTheFirstMatchThatFits) {
+  const std::string regular = system_font_file(FontStyle::regular)->file;
+  const std::string cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  const FaceCheck fits = [](const FontFace& face) { return face_fits(FontStyle::mono, face); };
+  const struct {
+    std::string name;
+    std::vector<std::string> installed;
+    FaceCheck check;
+    bool found;
+  } cases[] = {
+      {"undeclared spacing, checked advances", {regular, cjk}, fits, true},
+      {"undeclared spacing, nothing to check it", {regular, cjk}, {}, false},
+      {"proportional faces only", {regular}, fits, false},
+  };
+  for (const auto& c : cases) {
+    FcConfig* config = FcConfigCreate();
+    for (const std::string& file : c.installed) {
+      ASSERT_TRUE(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()))) << file;
+    }
+    const std::optional<FontFace> face = matching_font_file(config, FontStyle::mono, c.check);
+    EXPECT_EQ(face.has_value(), c.found) << c.name;
+    if (face) {
+      EXPECT_EQ(face->file, cjk) << c.name;
+      EXPECT_TRUE(face_fits(FontStyle::mono, *face)) << c.name << " face " << face->index;
+    }
     FcConfigDestroy(config);
   }
 }

@@ -178,14 +178,14 @@ std::vector<std::uint8_t> png_header_only(std::uint32_t w, std::uint32_t h) {
 }
 
 FontFileSource without_faces(std::set<FontStyle> missing) {
-  return [missing](FontStyle style) -> std::optional<std::string> {
+  return [missing](FontStyle style) -> std::optional<FontFace> {
     if (missing.contains(style)) return std::nullopt;
-    return system_font_file(style);
+    return system_font_source()(style);
   };
 }
 
 FontFileSource no_faces() {
-  return [](FontStyle) -> std::optional<std::string> { return std::nullopt; };
+  return [](FontStyle) -> std::optional<FontFace> { return std::nullopt; };
 }
 
 void export_markdown(const std::string& pdf, const std::string& markdown, const ExportSettings& settings,
