@@ -32,22 +32,52 @@ void render_paragraph(RenderContext& c, const export_block::Paragraph& p, float 
   c.writer.cursor += 0.4f * line_height(kBodySize);
 }
 
-void render_heading(RenderContext& c, const export_block::Heading& h, float indent) {
+// The height of what a block draws before its first line of text ends (0 when it draws no text
+// first): what must stand on the page under a heading for the heading to stay there.
+float first_line_height(const RenderContext& c, const ExportBlock* block, float indent) {
+  if (block == nullptr) return 0;
+  if (const auto* p = std::get_if<export_block::Paragraph>(block)) {
+    std::vector<LayoutPiece> pieces;
+    flatten_runs(p->runs, false, false, pieces);
+    const bool text = std::any_of(pieces.begin(), pieces.end(), [](const LayoutPiece& piece) { return !piece.text.empty(); });
+    return text ? line_height(kBodySize) : 0;
+  }
+  if (const auto* h = std::get_if<export_block::Heading>(block)) return 1.5f * line_height(heading_size(h->level));
+  if (const auto* q = std::get_if<export_block::Blockquote>(block)) {
+    return q->children.empty() ? 0 : first_line_height(c, &q->children.front(), indent + kQuoteIndent);
+  }
+  if (const auto* code = std::get_if<export_block::CodeBlock>(block)) {
+    return code->text.empty() ? 0 : 2.0f + line_height(kCodeSize);
+  }
+  if (std::holds_alternative<export_block::Table>(*block)) return 2.0f + line_height(kBodySize) + 3.0f;
+  if (std::holds_alternative<export_block::Rule>(*block)) return 5.0f;
+  return line_height(kBodySize);  // a list's first marker line, an image's first line at least
+}
+
+void render_heading(RenderContext& c, const export_block::Heading& h, float indent, const ExportBlock* next) {
   PdfWriter& w = c.writer;
   const std::string number = heading_number(w.heading_counters, h.level);
   const float s = heading_size(h.level);
   const float lh = line_height(s);
-  w.cursor += 0.5f * lh;
-  // The page break the first line would take is taken here, so the outline entry
-  // opens the page the heading is drawn on.
-  ensure_room(w, lh);
-  const std::string title = plain_text(h.runs);
-  if (!title.empty()) w.document->add_bookmark(number + " " + title, w.pages[w.current_page].first);
   std::vector<ExportRun> line;
   line.reserve(h.runs.size() + 1);
   line.push_back(export_run::Text{number + "  "});
   line.insert(line.end(), h.runs.begin(), h.runs.end());
-  layout_paragraph(w, c.fonts, line, s, indent, true);
+  std::vector<LayoutPiece> pieces;
+  flatten_runs(line, false, true, pieces);
+  // A heading stays at the foot of a page only with the first line that follows it; otherwise
+  // it starts the next page. The outline entry opens the page the heading is drawn on.
+  const float lines = static_cast<float>(wrap_pieces(c.fonts, pieces, s, line_width_mm(s, indent)).size());
+  const float needed = 0.5f * lh + lines * lh + 0.3f * lh + first_line_height(c, next, indent);
+  if (w.cursor > kTopCursorMm && w.cursor + needed > kBottomLimitMm) {
+    new_page(w);
+  } else {
+    w.cursor += 0.5f * lh;
+    ensure_room(w, lh);
+  }
+  const std::string title = plain_text(h.runs);
+  if (!title.empty()) w.document->add_bookmark(number + " " + title, w.pages[w.current_page].first);
+  layout_pieces(w, c.fonts, pieces, s, indent);
   w.cursor += 0.3f * lh;
 }
 
@@ -55,7 +85,7 @@ void render_quote(RenderContext& c, const export_block::Blockquote& q, float ind
   PdfWriter& w = c.writer;
   const float top = w.cursor;
   const std::size_t top_page = w.current_page;
-  for (const ExportBlock& child : q.children) render_block(c, child, indent + kQuoteIndent);
+  render_blocks(c, q.children, indent + kQuoteIndent);
   const float x = kLeftEdgeMm + indent;
   // Every page the quote runs over gets its part of the bar, down to where the page was left.
   for (std::size_t page = top_page; page < w.current_page; ++page) {
@@ -225,17 +255,23 @@ void render_list_item(RenderContext& c, const ExportListItem& item, float indent
   ensure_room(w, line_height(kBodySize));
   const float top = w.cursor;
   draw_text(w, c.fonts, FontStyle::regular, marker, kBodySize, kLeftEdgeMm + indent, page_y(top) - size_mm(kBodySize));
-  for (const ExportBlock& child : item.children) render_block(c, child, indent + kListIndent);
+  render_blocks(c, item.children, indent + kListIndent);
 }
 
-void render_block(RenderContext& c, const ExportBlock& block, float indent) {
+void render_blocks(RenderContext& c, const std::vector<ExportBlock>& blocks, float indent) {
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    render_block(c, blocks[k], indent, k + 1 < blocks.size() ? &blocks[k + 1] : nullptr);
+  }
+}
+
+void render_block(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
   std::visit(
       [&](const auto& b) {
         using Kind = std::decay_t<decltype(b)>;
         if constexpr (std::is_same_v<Kind, export_block::Paragraph>) {
           render_paragraph(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::Heading>) {
-          render_heading(c, b, indent);
+          render_heading(c, b, indent, next);
         } else if constexpr (std::is_same_v<Kind, export_block::BulletList>) {
           for (const ExportListItem& item : b.items) render_list_item(c, item, indent, "\u2022 ");
         } else if constexpr (std::is_same_v<Kind, export_block::OrderedList>) {

@@ -32,7 +32,10 @@ std::string heading_number(std::array<std::uint32_t, 6>& counters, unsigned leve
 std::vector<LayoutLine> wrap_cell(const PdfFonts& fonts, const std::vector<ExportRun>& runs, float width_mm,
                                   bool force_bold);
 
-void render_block(RenderContext& context, const ExportBlock& block, float indent);
+// `next`: the block that follows in the same list of blocks, which a heading keeps with it.
+void render_block(RenderContext& context, const ExportBlock& block, float indent, const ExportBlock* next = nullptr);
+// A list of sibling blocks in order.
+void render_blocks(RenderContext& context, const std::vector<ExportBlock>& blocks, float indent);
 
 void render_list_item(RenderContext& context, const ExportListItem& item, float indent, std::string_view marker);
 

@@ -117,7 +117,7 @@ PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string&
     draw_table_of_contents(writer, fonts, blocks);
   }
   RenderContext context{writer, fonts, image_folder, settings.limits};
-  for (const ExportBlock& block : blocks) render_block(context, block, 0.0f);
+  render_blocks(context, blocks, 0.0f);
   number_pages(writer, fonts);
   return writer;
 }

@@ -213,6 +213,40 @@ TEST(BlockRenderTest, CodeTabsStopEveryFourColumns) {
   EXPECT_EQ(probe.pdffonts().find("Courier"), std::string::npos) << probe.pdffonts();
 }
 
+// A heading keeps the first line that follows it on its page, or both go to the next one.
+TEST(BlockRenderTest, AHeadingIsNeverStrandedAtTheFootOfAPage) {
+  const struct {
+    std::string name;
+    std::string markdown;
+    float cursor;
+    int heading_page;
+  } cases[] = {
+      {"paragraph line does not fit under it", "## Titre\n\nTexte qui suit", 262, 2},
+      {"paragraph line fits under it", "## Titre\n\nTexte qui suit", 250, 1},
+      {"nothing follows", "## Titre", 258, 1},
+      {"code follows", "## Titre\n\n```\ncode\n```", 262, 2},
+      {"inside a list item", "- ## Titre\n\n  Texte qui suit", 262, 2},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    d.draw(build_export_tree(c.markdown), c.cursor);
+    PdfProbe probe = d.probe();
+    const auto heading = probe.find("Titre");
+    ASSERT_TRUE(heading) << c.name;
+    EXPECT_EQ(heading->page, c.heading_page) << c.name;
+    if (c.heading_page == 2) {
+      EXPECT_NEAR(heading->baseline_mm, 20 + baseline_offset(18), kTol) << c.name;
+    }
+    for (const Word& w : probe.words()) {
+      if (w.text == "Texte" || w.text == "code") {
+        EXPECT_EQ(w.page, heading->page) << c.name;
+      }
+    }
+    ASSERT_EQ(probe.outlines().size(), 1u) << c.name;
+    EXPECT_EQ(probe.outlines()[0].first, c.heading_page) << c.name;
+  }
+}
+
 TEST(BlockRenderTest, RulesSpanTheTextWidth) {
   const struct {
     float cursor;
