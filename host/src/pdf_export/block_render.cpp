@@ -136,14 +136,20 @@ std::string expand_tabs(std::string_view line) {
 void render_code(RenderContext& c, const export_block::CodeBlock& code, float indent) {
   PdfWriter& w = c.writer;
   const float lh = line_height(kCodeSize);
+  const float x = 24.0f + indent;
+  // A line wider than the text block goes on under itself, each continuation marked in the margin.
+  const float width = std::max(kLeftEdgeMm + kTextWidthMm - x, 10.0f * char_width(kCodeSize));
   w.cursor += 2.0f;
-  for (std::string_view line : code_lines(code.text)) {
-    ensure_room(w, lh);
-    if (!line.empty()) {
-      draw_text(w, c.fonts, FontStyle::mono, expand_tabs(line), kCodeSize, 24.0f + indent,
-                page_y(w.cursor) - size_mm(kCodeSize));
+  for (std::string_view source : code_lines(code.text)) {
+    const std::string line = expand_tabs(source);
+    const std::vector<std::string_view> parts = split_at_width(c.fonts, FontStyle::mono, line, kCodeSize, width);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      ensure_room(w, lh);
+      const float baseline = page_y(w.cursor) - size_mm(kCodeSize);
+      if (k > 0) draw_text(w, c.fonts, FontStyle::mono, "\u21AA", kCodeSize, kLeftEdgeMm + indent, baseline);
+      if (!parts[k].empty()) draw_text(w, c.fonts, FontStyle::mono, parts[k], kCodeSize, x, baseline);
+      w.cursor += lh;
     }
-    w.cursor += lh;
   }
   w.cursor += 2.0f;
 }
@@ -174,6 +180,7 @@ void render_image(RenderContext& c, const export_block::Image& image, float inde
 
 struct TableRow {
   std::vector<std::vector<LayoutLine>> cells;
+  std::size_t lines = 0;  // of its tallest cell
   float height = 0;
 };
 
@@ -195,6 +202,7 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
       row.cells.push_back(wrap_cell(c.fonts, k < cells.size() ? cells[k] : empty_cell, wrap, bold));
       most = std::max(most, row.cells.back().size());
     }
+    row.lines = most;
     row.height = static_cast<float>(most) * lh11 + 3.0f;
     return row;
   };
@@ -203,26 +211,46 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
   for (const ExportRow& body : table.rows) rows.push_back(lay_out(body, false));
 
   const float x0 = kLeftEdgeMm + indent;
-  for (const TableRow& row : rows) {
-    ensure_room(w, row.height);
+  const float right = x0 + static_cast<float>(ncols) * cw;
+  // Lines [first, last) of every cell of a row, with the row's borders around them.
+  const auto draw_part = [&](const TableRow& row, std::size_t first, std::size_t last) {
     const float top = w.cursor;
     for (std::size_t k = 0; k < ncols; ++k) {
       const std::vector<LayoutLine>& lines = row.cells[k];
-      for (std::size_t j = 0; j < lines.size(); ++j) {
+      for (std::size_t j = first; j < std::min(last, lines.size()); ++j) {
         const float x = x0 + static_cast<float>(k) * cw + 1.5f;
-        const float baseline = page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j) * lh11));
+        const float baseline =
+            page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j - first) * lh11));
         draw_tokens(w, lines[j], x, baseline, kBodySize, false);
       }
     }
-    const float right = x0 + static_cast<float>(ncols) * cw;
-    const float bottom = top + row.height;
+    const float bottom = top + static_cast<float>(last - first) * lh11 + 3.0f;
     stroke(w, 0.4f, x0, page_y(top), right, page_y(top));
     w.document->add_line(current_layer(w), to_points(x0, page_y(bottom)), to_points(right, page_y(bottom)));
     for (std::size_t i = 0; i <= ncols; ++i) {
       const float x = x0 + static_cast<float>(i) * cw;
       w.document->add_line(current_layer(w), to_points(x, page_y(top)), to_points(x, page_y(bottom)));
     }
-    w.cursor = top + row.height;
+    w.cursor = bottom;
+  };
+  // The cell lines that still fit on the current page under a row top at the cursor.
+  const auto lines_that_fit = [&] {
+    return static_cast<std::size_t>(std::max(0.0f, (kBottomLimitMm - w.cursor - 3.0f) / lh11 + 1e-4f));
+  };
+  for (const TableRow& row : rows) {
+    // A row that fits on a page is kept whole; a taller one fills the page and goes on at the next.
+    if (w.cursor + row.height > kBottomLimitMm &&
+        (row.height <= kBottomLimitMm - kTopCursorMm || lines_that_fit() == 0)) {
+      new_page(w);
+    }
+    std::size_t done = 0;
+    while (row.lines - done > lines_that_fit() && lines_that_fit() > 0) {
+      const std::size_t fit = lines_that_fit();
+      draw_part(row, done, done + fit);
+      new_page(w);
+      done += fit;
+    }
+    draw_part(row, done, row.lines);
   }
   w.cursor += 3.0f;
 }

@@ -56,13 +56,11 @@ void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vect
   std::vector<TocEntry> entries;
   for (const ExportBlock& block : blocks) collect_toc_entries(block, entries);
   std::array<std::uint32_t, 6> counters{};
-  const float lh = line_height(11.0f);
   for (const TocEntry& entry : entries) {
-    ensure_room(w, lh);
-    const std::string line = heading_number(counters, entry.level) + ".  " + entry.text;
-    write_at(w, fonts, line, 11.0f, 20.0f + 6.0f * static_cast<float>(entry.level - 1),
-             entry.level == 1 ? FontStyle::bold : FontStyle::regular);
-    w.cursor += lh;
+    // A long entry wraps under itself, each line under the page-break rule.
+    LayoutPiece line{heading_number(counters, entry.level) + ".  " + entry.text};
+    line.bold = entry.level == 1;
+    layout_pieces(w, fonts, {line}, 11.0f, 6.0f * static_cast<float>(entry.level - 1));
   }
   new_page(w);
 }

@@ -220,19 +220,45 @@ std::vector<std::vector<std::uint8_t>> paragraph_levels(const std::vector<Layout
   return levels;
 }
 
+namespace {
+
+// The advance of one character in the face that draws it, mm.
+float character_advance(FontChain& chain, FontStyle style, char32_t c, float size_pt) {
+  const FontChain::Choice choice = chain.face_for(style, c, false);
+  return to_mm(chain.document().char_advance(choice.font, choice.replaced ? 0xFFFD : c), size_pt);
+}
+
+// The width of a text without shaping it: its characters' advances added up.
+float advance_sum(const PdfFonts& fonts, FontStyle style, std::string_view text, float size_pt) {
+  float width = 0;
+  for (std::size_t i = 0; i < text.size();) width += character_advance(*fonts.chain, style, next_scalar(text, i), size_pt);
+  return width;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_at_width(const PdfFonts& fonts, FontStyle style, std::string_view text,
+                                             float size_pt, float width_mm) {
+  std::vector<std::string_view> parts;
+  std::size_t part = 0;
+  float width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_scalar(text, i);
+    const float advance = character_advance(*fonts.chain, style, c, size_pt);
+    if (start > part && width + advance > width_mm + kSlackMm && !joins_previous(c)) {
+      parts.push_back(text.substr(part, start - part));
+      part = start;
+      width = 0;
+    }
+    width += advance;
+  }
+  if (part < text.size() || parts.empty()) parts.push_back(text.substr(part));
+  return parts;
+}
+
 LineBreaker::LineBreaker(const PdfFonts& fonts, float size_pt, float max_width_mm, Sink sink)
     : fonts_(fonts), size_(size_pt), max_width_(max_width_mm), sink_(std::move(sink)) {}
-
-float LineBreaker::quick_width(FontStyle style, std::string_view text) {
-  FontChain& chain = *fonts_.chain;
-  float advance = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = next_scalar(text, i);
-    const FontChain::Choice choice = chain.face_for(style, c, false);
-    advance += chain.document().char_advance(choice.font, choice.replaced ? 0xFFFD : c);
-  }
-  return to_mm(advance, size_);
-}
 
 void LineBreaker::add(const LayoutPiece& piece, const std::vector<std::uint8_t>& levels) {
   const std::string_view text = piece.text;
@@ -251,7 +277,7 @@ void LineBreaker::add(const LayoutPiece& piece, const std::vector<std::uint8_t>&
     // White space that would begin a wrapped line is dropped.
     if (white && line_.empty() && emitted_ > 0) continue;
     // A very long token is cut without being shaped whole first.
-    if (!white && word.size() > 256 && quick_width(style, word) > 2 * max_width_) {
+    if (!white && word.size() > 256 && advance_sum(fonts_, style, word, size_) > 2 * max_width_) {
       break_long(piece, word, level);
       continue;
     }
@@ -271,28 +297,14 @@ void LineBreaker::add(const LayoutPiece& piece, const std::vector<std::uint8_t>&
 
 void LineBreaker::break_long(const LayoutPiece& piece, std::string_view text, std::uint8_t level) {
   if (!line_.empty()) emit();
-  FontChain& chain = *fonts_.chain;
-  const FontStyle style = style_of(piece.bold, piece.italic, piece.code);
-  std::size_t chunk = 0;
-  float width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t c = next_scalar(text, i);
-    const FontChain::Choice choice = chain.face_for(style, c, false);
-    const float advance = to_mm(chain.document().char_advance(choice.font, choice.replaced ? 0xFFFD : c), size_);
-    if (start > chunk && width + advance > max_width_ + kSlackMm && !joins_previous(c)) {
-      LayoutToken token = token_of(piece, text.substr(chunk, start - chunk), false, level);
-      shape_token(fonts_, token, size_);
-      append(std::move(token));
-      emit();
-      chunk = start;
-      width = 0;
-    }
-    width += advance;
+  const std::vector<std::string_view> parts =
+      split_at_width(fonts_, style_of(piece.bold, piece.italic, piece.code), text, size_, max_width_);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    LayoutToken token = token_of(piece, parts[k], false, level);
+    shape_token(fonts_, token, size_);
+    append(std::move(token));
+    if (k + 1 < parts.size()) emit();  // the last part stays for what follows it
   }
-  LayoutToken token = token_of(piece, text.substr(chunk), false, level);
-  shape_token(fonts_, token, size_);
-  append(std::move(token));
 }
 
 void LineBreaker::append(LayoutToken&& token) {

@@ -58,6 +58,11 @@ float text_width(const PdfFonts& fonts, FontStyle style, std::string_view text, 
 float draw_text(PdfWriter& writer, const PdfFonts& fonts, FontStyle style, std::string_view text, float size_pt,
                 float x, float y);
 
+// The text cut into stretches no wider than `width_mm` (a stretch holds at least one character;
+// marks and joiners stay with the character before them).
+std::vector<std::string_view> split_at_width(const PdfFonts& fonts, FontStyle style, std::string_view text,
+                                             float size_pt, float width_mm);
+
 // The greedy wrapping shared by paragraphs and table cells, fed piece by piece: a token
 // that would pass the width on a non-empty line starts the next one (white space that
 // caused the break is dropped); a token wider than the whole width is broken at its edge.
@@ -76,7 +81,6 @@ class LineBreaker {
   void append(LayoutToken&& token);
   void emit();
   void break_long(const LayoutPiece& piece, std::string_view text, std::uint8_t level);
-  float quick_width(FontStyle style, std::string_view text);
 
   const PdfFonts& fonts_;
   float size_;

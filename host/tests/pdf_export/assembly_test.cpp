@@ -176,12 +176,35 @@ TEST(TableOfContentsTest, FortySixEntriesOnPageTwoThenFortyNine) {
       const double first = i == 0 ? 31.572487 : 20;
       EXPECT_NEAR(last, first + (count - 1) * 5.238742 + 3.2984674, kTol);
     }
-    // The body starts on its own page after the table.
-    const auto body = probe.find("1", 1);
-    ASSERT_TRUE(body);
-    EXPECT_EQ(body->page, static_cast<int>(c.entries_per_page.size()) + 2) << c.headings;
+    // The body starts on its own page after the table: its first heading's number.
+    int body_page = 0;
+    for (const PlacedWord& word : probe.placed_words()) {
+      if (word.text == "1" && word.size > 11 && body_page == 0) body_page = word.page;
+    }
+    EXPECT_EQ(body_page, static_cast<int>(c.entries_per_page.size()) + 2) << c.headings;
     EXPECT_EQ(probe.outlines().size(), static_cast<std::size_t>(c.headings));
   }
+}
+
+// A contents entry wider than the page wraps under itself instead of running off the edge.
+TEST(TableOfContentsTest, ALongEntryWrapsWithinTheMargin) {
+  TempDir dir;
+  std::string title;
+  for (int k = 0; k < 40; ++k) title += "mot" + std::to_string(k) + " ";
+  export_markdown(dir.file("toc.pdf"), "# " + title + "\n\n## court\n");
+  PdfProbe probe(dir.file("toc.pdf"));
+  ASSERT_TRUE(probe.qpdf_check_ok());
+  double bottom = 0;
+  for (const Word& w : probe.words()) {
+    if (w.page != 2) continue;
+    EXPECT_LE(w.x_max, 190 * 2.834646 + 0.5) << w.text;
+    if (w.text == "mot39") bottom = w.y_max;
+  }
+  const auto court = probe.find("1.1.");
+  ASSERT_TRUE(court && bottom > 0);
+  EXPECT_EQ(court->page, 2);
+  EXPECT_GT(court->baseline_mm, bottom / 2.834646);
+  EXPECT_NEAR(court->x_mm, 26, kTol);
 }
 
 TEST(PageNumbersTest, EveryPageAt172Millimetres) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 namespace pennaro::pdf::testing {
@@ -245,6 +247,57 @@ TEST(BlockRenderTest, AHeadingIsNeverStrandedAtTheFootOfAPage) {
     ASSERT_EQ(probe.outlines().size(), 1u) << c.name;
     EXPECT_EQ(probe.outlines()[0].first, c.heading_page) << c.name;
   }
+}
+
+// Nothing runs off a page: a cell of 300 lines goes on over the next pages with its borders,
+// and a word, a URL, a cell word or a code line wider than its box is broken at the box's edge.
+TEST(BlockRenderTest, TallRowsSplitAndWideTokensBreakAtTheEdge) {
+  std::string cell;
+  for (int k = 0; k < 1200; ++k) cell += "m" + std::to_string(10000 + k) + " ";
+  const std::string url = "https://example.org/" + std::string(400, 'u') + "/fin";
+  const std::string code_line = "let x = \"" + std::string(300, 'c') + "\";";
+  TempDir dir;
+  export_markdown(dir.file("wide.pdf"), "Avant le tableau.\n\n| Col | B | C |\n|---|---|---|\n| " + cell + " | " +
+                                            std::string(100, 'w') + " | z |\n\nLien " + url + " fin.\n\n```\n" +
+                                            code_line + "\n```\n");
+  PdfProbe probe(dir.file("wide.pdf"));
+  ASSERT_TRUE(probe.qpdf_check_ok());
+  ASSERT_GE(probe.page_count(), 3);
+  std::set<std::string> seen;
+  for (const Word& w : probe.words()) {
+    EXPECT_LE(w.x_max, 190 * 2.834646 + 0.5) << w.text;
+    if (w.y_max / 2.834646 < 284) {  // the page numbers stand at 287
+      EXPECT_LE(w.y_max / 2.834646, 277.0 + 0.5) << w.text << " page " << w.page;
+    }
+    seen.insert(w.text);
+  }
+  for (int k = 0; k < 1200; ++k) EXPECT_TRUE(seen.contains("m" + std::to_string(10000 + k))) << k;
+  // Each page the row runs over has its borders down to where its part ends.
+  std::set<int> bordered;
+  for (const LineOp& line : probe.lines_of_width(0.4)) bordered.insert(line.page);
+  EXPECT_GE(bordered.size(), 3u);
+  for (const LineOp& line : probe.lines_of_width(0.4)) {
+    EXPECT_GE(line.y1, (297 - 277) * 2.834646 - 0.01);
+    EXPECT_GE(line.y2, (297 - 277) * 2.834646 - 0.01);
+  }
+  // The broken tokens read back whole, line after line; a code line's continuations are marked.
+  std::string text = run_command("pdftotext '" + dir.file("wide.pdf") + "' -").output;
+  std::erase(text, '\n');
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 100);  // the cell word, in pieces beside the first column
+  EXPECT_NE(text.find(url), std::string::npos);
+  EXPECT_NE(text.find("\u21AA"), std::string::npos);
+  std::erase(text, ' ');
+  std::string marks_removed;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, 3, "\u21AA") == 0) {
+      at += 3;
+    } else {
+      marks_removed += text[at++];
+    }
+  }
+  std::string compact = code_line;
+  std::erase(compact, ' ');
+  EXPECT_NE(marks_removed.find(compact), std::string::npos);
 }
 
 TEST(BlockRenderTest, RulesSpanTheTextWidth) {
