@@ -34,7 +34,13 @@ void render_paragraph(RenderContext& c, const export_block::Paragraph& p, float 
 
 // The height of what a block draws before its first line of text ends (0 when it draws no text
 // first): what must stand on the page under a heading for the heading to stay there.
-float first_line_height(const RenderContext& c, const ExportBlock* block, float indent) {
+float first_line_height(const ExportBlock* block) {
+  // Quotes draw nothing before their first child: look through them without recursing.
+  while (block != nullptr) {
+    const auto* q = std::get_if<export_block::Blockquote>(block);
+    if (q == nullptr) break;
+    block = q->children.empty() ? nullptr : &q->children.front();
+  }
   if (block == nullptr) return 0;
   if (const auto* p = std::get_if<export_block::Paragraph>(block)) {
     std::vector<LayoutPiece> pieces;
@@ -43,9 +49,6 @@ float first_line_height(const RenderContext& c, const ExportBlock* block, float 
     return text ? line_height(kBodySize) : 0;
   }
   if (const auto* h = std::get_if<export_block::Heading>(block)) return 1.5f * line_height(heading_size(h->level));
-  if (const auto* q = std::get_if<export_block::Blockquote>(block)) {
-    return q->children.empty() ? 0 : first_line_height(c, &q->children.front(), indent + kQuoteIndent);
-  }
   if (const auto* code = std::get_if<export_block::CodeBlock>(block)) {
     return code->text.empty() ? 0 : 2.0f + line_height(kCodeSize);
   }
@@ -68,7 +71,7 @@ void render_heading(RenderContext& c, const export_block::Heading& h, float inde
   // A heading stays at the foot of a page only with the first line that follows it; otherwise
   // it starts the next page. The outline entry opens the page the heading is drawn on.
   const float lines = static_cast<float>(wrap_pieces(c.fonts, pieces, s, line_width_mm(s, indent)).size());
-  const float needed = 0.5f * lh + lines * lh + 0.3f * lh + first_line_height(c, next, indent);
+  const float needed = 0.5f * lh + lines * lh + 0.3f * lh + first_line_height(next);
   if (w.cursor > kTopCursorMm && w.cursor + needed > kBottomLimitMm) {
     new_page(w);
   } else {
@@ -81,13 +84,10 @@ void render_heading(RenderContext& c, const export_block::Heading& h, float inde
   w.cursor += 0.3f * lh;
 }
 
-void render_quote(RenderContext& c, const export_block::Blockquote& q, float indent) {
-  PdfWriter& w = c.writer;
-  const float top = w.cursor;
-  const std::size_t top_page = w.current_page;
-  render_blocks(c, q.children, indent + kQuoteIndent);
+// The bar of a quote that started at `top` on `top_page`, drawn once its content is done: every
+// page the quote runs over gets its part, down to where the page was left.
+void draw_quote_bar(PdfWriter& w, float indent, float top, std::size_t top_page) {
   const float x = kLeftEdgeMm + indent;
-  // Every page the quote runs over gets its part of the bar, down to where the page was left.
   for (std::size_t page = top_page; page < w.current_page; ++page) {
     const float start = page == top_page ? top : kTopCursorMm;
     const float end = w.page_bottoms[page];
@@ -278,21 +278,52 @@ std::vector<LayoutLine> wrap_cell(const PdfFonts& fonts, const std::vector<Expor
   return lines;
 }
 
-void render_list_item(RenderContext& c, const ExportListItem& item, float indent, std::string_view marker) {
-  PdfWriter& w = c.writer;
-  ensure_room(w, line_height(kBodySize));
-  const float top = w.cursor;
-  draw_text(w, c.fonts, FontStyle::regular, marker, kBodySize, kLeftEdgeMm + indent, page_y(top) - size_mm(kBodySize));
-  render_blocks(c, item.children, indent + kListIndent);
+namespace {
+
+// Nesting deeper than this is drawn at this depth, and no indent passes kMostIndent, so that
+// the text keeps a readable width: any depth the reader accepts is drawn, without recursion.
+constexpr std::size_t kDeepestNesting = 64;
+constexpr float kMostIndent = 120.0f;
+
+float nested_indent(float indent, float step, std::size_t depth) {
+  return depth < kDeepestNesting && indent + step <= kMostIndent ? indent + step : indent;
 }
 
-void render_blocks(RenderContext& c, const std::vector<ExportBlock>& blocks, float indent) {
-  for (std::size_t k = 0; k < blocks.size(); ++k) {
-    render_block(c, blocks[k], indent, k + 1 < blocks.size() ? &blocks[k + 1] : nullptr);
+// What is left to draw, innermost last: a block, a list item, or the bar that ends a quote.
+struct Pending {
+  enum class Kind { block, item, quote_bar } kind;
+  const ExportBlock* block = nullptr;
+  const ExportBlock* next = nullptr;
+  const ExportListItem* item = nullptr;
+  std::string marker;
+  float indent = 0;
+  std::size_t depth = 0;
+  float top = 0;
+  std::size_t top_page = 0;
+};
+
+void push_blocks(std::vector<Pending>& pending, const std::vector<ExportBlock>& blocks, float indent,
+                 std::size_t depth) {
+  for (std::size_t k = blocks.size(); k-- > 0;) {
+    pending.push_back({Pending::Kind::block, &blocks[k], k + 1 < blocks.size() ? &blocks[k + 1] : nullptr, nullptr,
+                       {}, indent, depth});
   }
 }
 
-void render_block(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
+template <typename Marker>
+void push_items(std::vector<Pending>& pending, const std::vector<ExportListItem>& items, float indent,
+                std::size_t depth, Marker marker) {
+  for (std::size_t k = items.size(); k-- > 0;) {
+    pending.push_back({Pending::Kind::item, nullptr, nullptr, &items[k], marker(k), indent, depth});
+  }
+}
+
+void draw_marker(RenderContext& c, float indent, std::string_view marker) {
+  PdfWriter& w = c.writer;
+  draw_text(w, c.fonts, FontStyle::regular, marker, kBodySize, kLeftEdgeMm + indent, page_y(w.cursor) - size_mm(kBodySize));
+}
+
+void draw_leaf(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
   std::visit(
       [&](const auto& b) {
         using Kind = std::decay_t<decltype(b)>;
@@ -300,24 +331,78 @@ void render_block(RenderContext& c, const ExportBlock& block, float indent, cons
           render_paragraph(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::Heading>) {
           render_heading(c, b, indent, next);
-        } else if constexpr (std::is_same_v<Kind, export_block::BulletList>) {
-          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, "\u2022 ");
-        } else if constexpr (std::is_same_v<Kind, export_block::OrderedList>) {
-          std::uint64_t number = b.start;
-          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, std::to_string(number++) + ". ");
-        } else if constexpr (std::is_same_v<Kind, export_block::Blockquote>) {
-          render_quote(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::CodeBlock>) {
           render_code(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::Rule>) {
           render_rule(c);
         } else if constexpr (std::is_same_v<Kind, export_block::Image>) {
           render_image(c, b, indent);
-        } else {
+        } else if constexpr (std::is_same_v<Kind, export_block::Table>) {
           render_table(c, b, indent);
         }
       },
       static_cast<const ExportBlockKind&>(block));
+}
+
+void draw_pending(RenderContext& c, std::vector<Pending>& pending) {
+  PdfWriter& w = c.writer;
+  // Items nested past the deepest level stand where their parent's marker stands: the same
+  // marker on the same spot is drawn once.
+  struct Spot {
+    std::size_t page;
+    float cursor, indent;
+    std::string marker;
+    bool operator==(const Spot&) const = default;
+  };
+  std::optional<Spot> last_marker;
+  while (!pending.empty()) {
+    Pending task = std::move(pending.back());
+    pending.pop_back();
+    if (task.kind == Pending::Kind::quote_bar) {
+      draw_quote_bar(w, task.indent, task.top, task.top_page);
+    } else if (task.kind == Pending::Kind::item) {
+      ensure_room(w, line_height(kBodySize));
+      Spot spot{w.current_page, w.cursor, task.indent, task.marker};
+      if (spot != last_marker) draw_marker(c, task.indent, task.marker);
+      last_marker = std::move(spot);
+      push_blocks(pending, task.item->children, nested_indent(task.indent, kListIndent, task.depth), task.depth + 1);
+    } else if (const auto* bullets = std::get_if<export_block::BulletList>(task.block)) {
+      push_items(pending, bullets->items, task.indent, task.depth, [](std::size_t) { return std::string("\u2022 "); });
+    } else if (const auto* ordered = std::get_if<export_block::OrderedList>(task.block)) {
+      const std::uint64_t start = ordered->start;
+      push_items(pending, ordered->items, task.indent, task.depth,
+                 [start](std::size_t k) { return std::to_string(start + k) + ". "; });
+    } else if (const auto* quote = std::get_if<export_block::Blockquote>(task.block)) {
+      // Past the deepest nesting, quotes share the bar of the deepest one.
+      if (task.depth < kDeepestNesting) {
+        pending.push_back({Pending::Kind::quote_bar, nullptr, nullptr, nullptr, {}, task.indent, task.depth,
+                           w.cursor, w.current_page});
+      }
+      push_blocks(pending, quote->children, nested_indent(task.indent, kQuoteIndent, task.depth), task.depth + 1);
+    } else {
+      draw_leaf(c, *task.block, task.indent, task.next);
+    }
+  }
+}
+
+}  // namespace
+
+void render_list_item(RenderContext& c, const ExportListItem& item, float indent, std::string_view marker) {
+  std::vector<Pending> pending;
+  pending.push_back({Pending::Kind::item, nullptr, nullptr, &item, std::string(marker), indent, 0});
+  draw_pending(c, pending);
+}
+
+void render_blocks(RenderContext& c, const std::vector<ExportBlock>& blocks, float indent) {
+  std::vector<Pending> pending;
+  push_blocks(pending, blocks, indent, 0);
+  draw_pending(c, pending);
+}
+
+void render_block(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
+  std::vector<Pending> pending;
+  pending.push_back({Pending::Kind::block, &block, next, nullptr, {}, indent, 0});
+  draw_pending(c, pending);
 }
 
 }  // namespace pennaro::pdf

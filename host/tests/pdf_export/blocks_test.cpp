@@ -300,6 +300,74 @@ TEST(BlockRenderTest, TallRowsSplitAndWideTokensBreakAtTheEdge) {
   EXPECT_NE(marks_removed.find(compact), std::string::npos);
 }
 
+// Builds `depth` levels of quotes or bullet lists around one paragraph, and takes them apart
+// level by level (a tree that deep must not be destroyed by recursion either).
+class DeepTree {
+ public:
+  DeepTree(std::size_t depth, bool lists) {
+    ExportBlock block = export_block::Paragraph{{export_run::Text{"profond"}}};
+    for (std::size_t k = 0; k < depth; ++k) {
+      std::vector<ExportBlock> children;
+      children.push_back(std::move(block));
+      if (lists) {
+        std::vector<ExportListItem> items(1);
+        items[0].children = std::move(children);
+        block = export_block::BulletList{std::move(items)};
+      } else {
+        block = export_block::Blockquote{std::move(children)};
+      }
+    }
+    blocks.push_back(std::move(block));
+  }
+  ~DeepTree() {
+    while (!blocks.empty()) {
+      ExportBlock block = std::move(blocks.back());
+      blocks.pop_back();
+      if (auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+        for (ExportBlock& child : quote->children) blocks.push_back(std::move(child));
+        quote->children.clear();
+      } else if (auto* list = std::get_if<export_block::BulletList>(&block)) {
+        for (ExportListItem& item : list->items) {
+          for (ExportBlock& child : item.children) blocks.push_back(std::move(child));
+          item.children.clear();
+        }
+      }
+    }
+  }
+  std::vector<ExportBlock> blocks;
+};
+
+// Nesting is drawn deeper level by level up to a sane depth and indent, and at that depth
+// beyond: 100,000 levels draw without exhausting the stack.
+TEST(BlockRenderTest, DeepNestingIsDrawnAtTheDeepestSaneLevel) {
+  const struct {
+    std::string name;
+    std::size_t depth;
+    bool lists;
+    double x;
+    std::size_t bars;
+  } cases[] = {
+      {"three quotes", 3, false, 35, 3},
+      {"100,000 quotes", 100000, false, 140, 64},
+      {"three lists", 3, true, 38, 0},
+      {"100,000 lists", 100000, true, 140, 0},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    {
+      const DeepTree tree(c.depth, c.lists);
+      RenderContext context{d.writer, d.fonts, d.dir.path().string(), {}};
+      render_blocks(context, tree.blocks, 0);
+    }
+    PdfProbe probe = d.probe();
+    ASSERT_TRUE(probe.qpdf_check_ok()) << c.name;
+    const auto word = probe.find("profond");
+    ASSERT_TRUE(word) << c.name;
+    EXPECT_NEAR(word->x_mm, c.x, kTol) << c.name;
+    EXPECT_EQ(probe.lines_of_width(1.2).size(), c.bars) << c.name;
+  }
+}
+
 TEST(BlockRenderTest, RulesSpanTheTextWidth) {
   const struct {
     float cursor;
