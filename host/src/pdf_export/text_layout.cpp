@@ -385,8 +385,20 @@ void layout_pieces(PdfWriter& writer, const PdfFonts& fonts, const std::vector<L
                    float indent) {
   const float x = kLeftEdgeMm + indent;
   const float lh = line_height(size_pt);
-  LineBreaker breaker(fonts, size_pt, line_width_mm(size_pt, indent),
-                      [&](LayoutLine& line) { draw_line(writer, fonts, line, x, size_pt, lh); });
+  const float width = line_width_mm(size_pt, indent);
+  LineBreaker* owner = nullptr;
+  LineBreaker breaker(fonts, size_pt, width, [&](LayoutLine& line) {
+    // A right-to-left paragraph's lines end at the right margin (their trailing blanks, now
+    // on the left, outside it).
+    float start = x;
+    if (owner->right_to_left()) {
+      float used = 0;
+      for (const LayoutToken& token : line) used += token.width;
+      start = std::max(x, x + width - used);
+    }
+    draw_line(writer, fonts, line, start, size_pt, lh);
+  });
+  owner = &breaker;
   feed(breaker, pieces);
 }
 

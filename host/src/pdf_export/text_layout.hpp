@@ -76,6 +76,7 @@ class LineBreaker {
   void finish();
   // The paragraph's base level, which trailing white space takes.
   void set_paragraph_level(std::uint8_t level) { paragraph_level_ = level; }
+  bool right_to_left() const { return paragraph_level_ % 2 == 1; }
 
  private:
   void append(LayoutToken&& token);

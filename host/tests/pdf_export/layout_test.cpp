@@ -189,6 +189,32 @@ TEST(TextLayoutTest, LineBreakingIsLinearInTheParagraph) {
   EXPECT_LE(large, 15 * small) << small << " s, then " << large << " s";
 }
 
+// A paragraph whose first strong character is right to left reads from the right margin;
+// a left-to-right one keeps its right-to-left words in visual order from the left margin.
+TEST(TextLayoutTest, RightToLeftParagraphsEndAtTheRightMargin) {
+  const struct {
+    std::string text;
+    bool right;
+  } cases[] = {{"שלום עולם, זהו משפט.", true}, {"Latin then שלום עולם then Latin.", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    Fixture f;
+    layout_paragraph(f.writer, f.fonts, {Text{c.text}}, 11, 0, false);
+    save_writer(f.writer, dir.file("rtl.pdf"));
+    PdfProbe probe(dir.file("rtl.pdf"));
+    double left = 1e9, right = 0;
+    for (const Word& w : probe.words()) {
+      left = std::min(left, w.x_min);
+      right = std::max(right, w.x_max);
+    }
+    if (c.right) {
+      EXPECT_NEAR(right / 2.834646, 190, 0.3) << c.text;
+    } else {
+      EXPECT_NEAR(left / 2.834646, 20, 0.01) << c.text;
+    }
+  }
+}
+
 TEST(TextLayoutTest, ParagraphLinesStepByTheLineHeight) {
   TempDir dir;
   Fixture f;
