@@ -65,7 +65,7 @@ std::string code_hex(std::uint32_t code, int bytes) {
 
 // The subset program with the glyph ids kept; the whole face if subsetting fails.
 std::vector<std::uint8_t> subset_program(const std::vector<std::uint8_t>& bytes, unsigned index,
-                                         const std::map<std::uint32_t, int>& glyphs) {
+                                         const std::map<std::uint32_t, float>& glyphs) {
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
                                    static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
                                    nullptr);
@@ -211,8 +211,11 @@ void EmbeddedFont::shape(std::string_view utf8, bool rtl, bool ligatures, std::v
   }
 }
 
-int EmbeddedFont::recorded_width(std::uint32_t gid) const {
-  return to_thousandths(hb_font_get_glyph_h_advance(handles_->font, gid), units_per_em_);
+float EmbeddedFont::recorded_width(std::uint32_t gid) const {
+  // Rounded to the four decimals the file keeps.
+  const float exact = static_cast<float>(hb_font_get_glyph_h_advance(handles_->font, gid)) * 1000.0f /
+                      static_cast<float>(units_per_em_);
+  return std::round(exact * 10000.0f) / 10000.0f;
 }
 
 void EmbeddedFont::use_glyph(std::uint32_t gid, std::string_view text) {
@@ -226,7 +229,7 @@ FontEmbedding EmbeddedFont::embedding(std::string_view tag) const {
   FontEmbedding e;
   e.base_font = std::string(tag) + "+" + postscript_name_;
 
-  std::map<std::uint32_t, int> widths;
+  std::map<std::uint32_t, float> widths;
   widths.emplace(0, recorded_width(0));
   for (const auto& [gid, text] : used_) widths.emplace(gid, recorded_width(gid));
   if (kind_ != FaceKind::colour) e.font_file = subset_program(bytes_, index_, widths);
@@ -253,7 +256,7 @@ FontEmbedding EmbeddedFont::embedding(std::string_view tag) const {
                          std::to_string(cap_height) + " /StemV 80";
 
   e.widths = "[";
-  for (const auto& [gid, width] : widths) e.widths += std::to_string(gid) + " [" + std::to_string(width) + "] ";
+  for (const auto& [gid, width] : widths) e.widths += std::to_string(gid) + " [" + format_number(width) + "] ";
   e.widths += "]";
 
   std::vector<std::pair<std::uint32_t, std::string_view>> mapped;

@@ -66,8 +66,9 @@ class EmbeddedFont {
   // Shapes one run of one direction; the glyphs come in visual order.
   void shape(std::string_view utf8, bool rtl, bool ligatures, std::vector<ShapedGlyph>& out);
 
-  // The advance the file records for a glyph (the /W entry), thousandths of an em.
-  int recorded_width(std::uint32_t gid) const;
+  // The advance the file records for a glyph (the /W entry), thousandths of an em: the
+  // face's own, unrounded, so that only kerning needs a correction between glyphs.
+  float recorded_width(std::uint32_t gid) const;
   // A glyph as written: kept in the subset and mapped to `text` for search and copy.
   void use_glyph(std::uint32_t gid, std::string_view text);
 

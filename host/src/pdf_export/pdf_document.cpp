@@ -204,9 +204,13 @@ void PdfDocument::shape(FontHandle font, std::string_view utf8, bool rtl, std::v
     characters = count_scalars(utf8);
   }
   if (entry.embedded && out.size() - first == characters) {
+    // The viewer sets the standard font on its whole-number widths; only the kerning is kept.
     for (std::size_t k = first; k < out.size(); ++k) {
       std::size_t at = out[k].cluster;
-      out[k].gid = win_ansi_code(next_scalar(utf8, at));
+      const char32_t c = next_scalar(utf8, at);
+      const float own = entry.embedded->char_advance(c);
+      out[k].gid = win_ansi_code(c);
+      out[k].advance = std::round(own) + (out[k].advance - own);
     }
     return;
   }
@@ -277,7 +281,7 @@ void PdfDocument::write_glyphs(LayerHandle layer, FontHandle font, float size_pt
       entry.embedded->use_glyph(g.gid, cluster_text(k));
       codes.push_back(static_cast<char>(g.gid >> 8));
       codes.push_back(static_cast<char>(g.gid & 0xFF));
-      natural = static_cast<float>(entry.embedded->recorded_width(g.gid));
+      natural = entry.embedded->recorded_width(g.gid);
     }
     // The file's width for the glyph moves the pen; the difference to the shaped advance follows it.
     const float adjust = natural - g.advance;
@@ -370,8 +374,8 @@ std::vector<std::uint8_t> PdfDocument::save() const {
       std::vector<std::pair<std::uint32_t, std::string_view>> mapped;
       for (std::size_t k = 0; k < entry.part_glyphs.size(); ++k) {
         const std::string code = std::to_string(k + 1);
-        const int width = face.recorded_width(entry.part_glyphs[k]);
-        std::string proc = std::to_string(width) + " 0 d0\n";
+        const float width = face.recorded_width(entry.part_glyphs[k]);
+        std::string proc = format_number(width) + " 0 d0\n";
         if (std::optional<ColourGlyph> g = face.colour_glyph(entry.part_glyphs[k])) {
           const int picture = file.reserve();
           const int mask = file.reserve();
@@ -396,7 +400,7 @@ std::vector<std::uint8_t> PdfDocument::save() const {
         file.stream(proc_object, "/Filter /FlateDecode", deflate_text(proc));
         procs += " /g" + code + " " + ref(proc_object);
         names += " /g" + code;
-        widths += " " + std::to_string(width);
+        widths += " " + format_number(width);
         mapped.emplace_back(static_cast<std::uint32_t>(k + 1), entry.part_texts[k]);
       }
       const int to_unicode = file.reserve();
