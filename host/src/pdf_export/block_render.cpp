@@ -32,32 +32,62 @@ void render_paragraph(RenderContext& c, const export_block::Paragraph& p, float 
   c.writer.cursor += 0.4f * line_height(kBodySize);
 }
 
-void render_heading(RenderContext& c, const export_block::Heading& h, float indent) {
+// The height of what a block draws before its first line of text ends (0 when it draws no text
+// first): what must stand on the page under a heading for the heading to stay there.
+float first_line_height(const ExportBlock* block) {
+  // Quotes draw nothing before their first child: look through them without recursing.
+  while (block != nullptr) {
+    const auto* q = std::get_if<export_block::Blockquote>(block);
+    if (q == nullptr) break;
+    block = q->children.empty() ? nullptr : &q->children.front();
+  }
+  if (block == nullptr) return 0;
+  if (const auto* p = std::get_if<export_block::Paragraph>(block)) {
+    std::vector<LayoutPiece> pieces;
+    flatten_runs(p->runs, false, false, pieces);
+    const bool text = std::any_of(pieces.begin(), pieces.end(), [](const LayoutPiece& piece) { return !piece.text.empty(); });
+    return text ? line_height(kBodySize) : 0;
+  }
+  if (const auto* h = std::get_if<export_block::Heading>(block)) return 1.5f * line_height(heading_size(h->level));
+  if (const auto* code = std::get_if<export_block::CodeBlock>(block)) {
+    return code->text.empty() ? 0 : 2.0f + line_height(kCodeSize);
+  }
+  if (std::holds_alternative<export_block::Table>(*block)) return 2.0f + line_height(kBodySize) + 3.0f;
+  if (std::holds_alternative<export_block::Rule>(*block)) return 5.0f;
+  return line_height(kBodySize);  // a list's first marker line, an image's first line at least
+}
+
+void render_heading(RenderContext& c, const export_block::Heading& h, float indent, const ExportBlock* next) {
   PdfWriter& w = c.writer;
   const std::string number = heading_number(w.heading_counters, h.level);
   const float s = heading_size(h.level);
   const float lh = line_height(s);
-  w.cursor += 0.5f * lh;
-  // The page break the first line would take is taken here, so the outline entry
-  // opens the page the heading is drawn on.
-  ensure_room(w, lh);
-  const std::string title = plain_text(h.runs);
-  if (!title.empty()) w.document->add_bookmark(number + " " + title, w.pages[w.current_page].first);
   std::vector<ExportRun> line;
   line.reserve(h.runs.size() + 1);
   line.push_back(export_run::Text{number + "  "});
   line.insert(line.end(), h.runs.begin(), h.runs.end());
-  layout_paragraph(w, c.fonts, line, s, indent, true);
+  std::vector<LayoutPiece> pieces;
+  flatten_runs(line, false, true, pieces);
+  // A heading stays at the foot of a page only with the first line that follows it; otherwise
+  // it starts the next page. The outline entry opens the page the heading is drawn on.
+  const float lines = static_cast<float>(wrap_pieces(c.fonts, pieces, s, line_width_mm(s, indent)).size());
+  const float needed = 0.5f * lh + lines * lh + 0.3f * lh + first_line_height(next);
+  if (w.cursor > kTopCursorMm && w.cursor + needed > kBottomLimitMm) {
+    new_page(w);
+  } else {
+    w.cursor += 0.5f * lh;
+    ensure_room(w, lh);
+  }
+  const std::string title = plain_text(h.runs);
+  if (!title.empty()) w.document->add_bookmark(number + " " + title, w.pages[w.current_page].first);
+  layout_pieces(w, c.fonts, pieces, s, indent);
   w.cursor += 0.3f * lh;
 }
 
-void render_quote(RenderContext& c, const export_block::Blockquote& q, float indent) {
-  PdfWriter& w = c.writer;
-  const float top = w.cursor;
-  const std::size_t top_page = w.current_page;
-  for (const ExportBlock& child : q.children) render_block(c, child, indent + kQuoteIndent);
+// The bar of a quote that started at `top` on `top_page`, drawn once its content is done: every
+// page the quote runs over gets its part, down to where the page was left.
+void draw_quote_bar(PdfWriter& w, float indent, float top, std::size_t top_page) {
   const float x = kLeftEdgeMm + indent;
-  // Every page the quote runs over gets its part of the bar, down to where the page was left.
   for (std::size_t page = top_page; page < w.current_page; ++page) {
     const float start = page == top_page ? top : kTopCursorMm;
     const float end = w.page_bottoms[page];
@@ -83,17 +113,43 @@ std::vector<std::string_view> code_lines(std::string_view text) {
   return lines;
 }
 
+// Tabs stop at every fourth column.
+std::string expand_tabs(std::string_view line) {
+  if (line.find('\t') == std::string_view::npos) return std::string(line);
+  std::string out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_scalar(line, i);
+    if (c == '\t') {
+      const std::size_t stop = (column / 4 + 1) * 4;
+      out.append(stop - column, ' ');
+      column = stop;
+    } else {
+      out.append(line.substr(start, i - start));
+      ++column;
+    }
+  }
+  return out;
+}
+
 void render_code(RenderContext& c, const export_block::CodeBlock& code, float indent) {
   PdfWriter& w = c.writer;
   const float lh = line_height(kCodeSize);
+  const float x = 24.0f + indent;
+  // A line wider than the text block goes on under itself, each continuation marked in the margin.
+  const float width = std::max(kLeftEdgeMm + kTextWidthMm - x, 10.0f * char_width(kCodeSize));
   w.cursor += 2.0f;
-  for (std::string_view line : code_lines(code.text)) {
-    ensure_room(w, lh);
-    if (!line.empty()) {
-      w.document->write_text(current_layer(w), line, kCodeSize, 24.0f + indent,
-                             page_y(w.cursor) - size_mm(kCodeSize), c.fonts.mono);
+  for (std::string_view source : code_lines(code.text)) {
+    const std::string line = expand_tabs(source);
+    const std::vector<std::string_view> parts = split_at_width(c.fonts, FontStyle::mono, line, kCodeSize, width);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      ensure_room(w, lh);
+      const float baseline = page_y(w.cursor) - size_mm(kCodeSize);
+      if (k > 0) draw_text(w, c.fonts, FontStyle::mono, "\u21AA", kCodeSize, kLeftEdgeMm + indent, baseline);
+      if (!parts[k].empty()) draw_text(w, c.fonts, FontStyle::mono, parts[k], kCodeSize, x, baseline);
+      w.cursor += lh;
     }
-    w.cursor += lh;
   }
   w.cursor += 2.0f;
 }
@@ -124,6 +180,7 @@ void render_image(RenderContext& c, const export_block::Image& image, float inde
 
 struct TableRow {
   std::vector<std::vector<LayoutLine>> cells;
+  std::size_t lines = 0;  // of its tallest cell
   float height = 0;
 };
 
@@ -132,21 +189,20 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
   for (const ExportRow& row : table.rows) ncols = std::max(ncols, row.size());
   if (ncols == 0) return;
   PdfWriter& w = c.writer;
-  const float cw11 = char_width(kBodySize);
   const float lh11 = line_height(kBodySize);
   w.cursor += 2.0f;
   const float cw = (kTextWidthMm - indent) / static_cast<float>(ncols);
-  const float wrap_fit = (cw - 3.0f) / cw11;
-  const std::size_t wrap = wrap_fit > 4.0f ? static_cast<std::size_t>(wrap_fit) : 4;
+  const float wrap = std::max(cw - 3.0f, 4.0f * char_width(kBodySize));
 
   const std::vector<ExportRun> empty_cell;
   const auto lay_out = [&](const ExportRow& cells, bool bold) {
     TableRow row;
     std::size_t most = 0;
     for (std::size_t k = 0; k < ncols; ++k) {
-      row.cells.push_back(wrap_cell(k < cells.size() ? cells[k] : empty_cell, wrap, bold));
+      row.cells.push_back(wrap_cell(c.fonts, k < cells.size() ? cells[k] : empty_cell, wrap, bold));
       most = std::max(most, row.cells.back().size());
     }
+    row.lines = most;
     row.height = static_cast<float>(most) * lh11 + 3.0f;
     return row;
   };
@@ -155,29 +211,46 @@ void render_table(RenderContext& c, const export_block::Table& table, float inde
   for (const ExportRow& body : table.rows) rows.push_back(lay_out(body, false));
 
   const float x0 = kLeftEdgeMm + indent;
-  for (const TableRow& row : rows) {
-    ensure_room(w, row.height);
+  const float right = x0 + static_cast<float>(ncols) * cw;
+  // Lines [first, last) of every cell of a row, with the row's borders around them.
+  const auto draw_part = [&](const TableRow& row, std::size_t first, std::size_t last) {
     const float top = w.cursor;
     for (std::size_t k = 0; k < ncols; ++k) {
       const std::vector<LayoutLine>& lines = row.cells[k];
-      for (std::size_t j = 0; j < lines.size(); ++j) {
-        float x = x0 + static_cast<float>(k) * cw + 1.5f;
-        const float baseline = page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j) * lh11));
-        for (const LayoutPiece& token : lines[j]) {
-          w.document->write_text(current_layer(w), token.text, kBodySize, x, baseline, font_for(c.fonts, token));
-          x += static_cast<float>(count_scalars(token.text)) * cw11;
-        }
+      for (std::size_t j = first; j < std::min(last, lines.size()); ++j) {
+        const float x = x0 + static_cast<float>(k) * cw + 1.5f;
+        const float baseline =
+            page_y(top + (1.5f + baseline_offset(kBodySize) + static_cast<float>(j - first) * lh11));
+        draw_tokens(w, lines[j], x, baseline, kBodySize, false);
       }
     }
-    const float right = x0 + static_cast<float>(ncols) * cw;
-    const float bottom = top + row.height;
+    const float bottom = top + static_cast<float>(last - first) * lh11 + 3.0f;
     stroke(w, 0.4f, x0, page_y(top), right, page_y(top));
     w.document->add_line(current_layer(w), to_points(x0, page_y(bottom)), to_points(right, page_y(bottom)));
     for (std::size_t i = 0; i <= ncols; ++i) {
       const float x = x0 + static_cast<float>(i) * cw;
       w.document->add_line(current_layer(w), to_points(x, page_y(top)), to_points(x, page_y(bottom)));
     }
-    w.cursor = top + row.height;
+    w.cursor = bottom;
+  };
+  // The cell lines that still fit on the current page under a row top at the cursor.
+  const auto lines_that_fit = [&] {
+    return static_cast<std::size_t>(std::max(0.0f, (kBottomLimitMm - w.cursor - 3.0f) / lh11 + 1e-4f));
+  };
+  for (const TableRow& row : rows) {
+    // A row that fits on a page is kept whole; a taller one fills the page and goes on at the next.
+    if (w.cursor + row.height > kBottomLimitMm &&
+        (row.height <= kBottomLimitMm - kTopCursorMm || lines_that_fit() == 0)) {
+      new_page(w);
+    }
+    std::size_t done = 0;
+    while (row.lines - done > lines_that_fit() && lines_that_fit() > 0) {
+      const std::size_t fit = lines_that_fit();
+      draw_part(row, done, done + fit);
+      new_page(w);
+      done += fit;
+    }
+    draw_part(row, done, row.lines);
   }
   w.cursor += 3.0f;
 }
@@ -196,49 +269,140 @@ std::string heading_number(std::array<std::uint32_t, 6>& counters, unsigned leve
   return number;
 }
 
-std::vector<LayoutLine> wrap_cell(const std::vector<ExportRun>& runs, std::size_t width, bool force_bold) {
+std::vector<LayoutLine> wrap_cell(const PdfFonts& fonts, const std::vector<ExportRun>& runs, float width_mm,
+                                  bool force_bold) {
   std::vector<LayoutPiece> pieces;
   flatten_runs(runs, false, force_bold, pieces);
-  std::vector<LayoutLine> lines = wrap_pieces(pieces, width);
+  std::vector<LayoutLine> lines = wrap_pieces(fonts, pieces, kBodySize, width_mm);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }
 
-void render_list_item(RenderContext& c, const ExportListItem& item, float indent, std::string_view marker) {
-  PdfWriter& w = c.writer;
-  ensure_room(w, line_height(kBodySize));
-  const float top = w.cursor;
-  w.document->write_text(current_layer(w), marker, kBodySize, kLeftEdgeMm + indent,
-                         page_y(top) - size_mm(kBodySize), c.fonts.regular);
-  for (const ExportBlock& child : item.children) render_block(c, child, indent + kListIndent);
+namespace {
+
+// Nesting deeper than this is drawn at this depth, and no indent passes kMostIndent, so that
+// the text keeps a readable width: any depth the reader accepts is drawn, without recursion.
+constexpr std::size_t kDeepestNesting = 64;
+constexpr float kMostIndent = 120.0f;
+
+float nested_indent(float indent, float step, std::size_t depth) {
+  return depth < kDeepestNesting && indent + step <= kMostIndent ? indent + step : indent;
 }
 
-void render_block(RenderContext& c, const ExportBlock& block, float indent) {
+// What is left to draw, innermost last: a block, a list item, or the bar that ends a quote.
+struct Pending {
+  enum class Kind { block, item, quote_bar } kind;
+  const ExportBlock* block = nullptr;
+  const ExportBlock* next = nullptr;
+  const ExportListItem* item = nullptr;
+  std::string marker;
+  float indent = 0;
+  std::size_t depth = 0;
+  float top = 0;
+  std::size_t top_page = 0;
+};
+
+void push_blocks(std::vector<Pending>& pending, const std::vector<ExportBlock>& blocks, float indent,
+                 std::size_t depth) {
+  for (std::size_t k = blocks.size(); k-- > 0;) {
+    pending.push_back({Pending::Kind::block, &blocks[k], k + 1 < blocks.size() ? &blocks[k + 1] : nullptr, nullptr,
+                       {}, indent, depth});
+  }
+}
+
+template <typename Marker>
+void push_items(std::vector<Pending>& pending, const std::vector<ExportListItem>& items, float indent,
+                std::size_t depth, Marker marker) {
+  for (std::size_t k = items.size(); k-- > 0;) {
+    pending.push_back({Pending::Kind::item, nullptr, nullptr, &items[k], marker(k), indent, depth});
+  }
+}
+
+void draw_marker(RenderContext& c, float indent, std::string_view marker) {
+  PdfWriter& w = c.writer;
+  draw_text(w, c.fonts, FontStyle::regular, marker, kBodySize, kLeftEdgeMm + indent, page_y(w.cursor) - size_mm(kBodySize));
+}
+
+void draw_leaf(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
   std::visit(
       [&](const auto& b) {
         using Kind = std::decay_t<decltype(b)>;
         if constexpr (std::is_same_v<Kind, export_block::Paragraph>) {
           render_paragraph(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::Heading>) {
-          render_heading(c, b, indent);
-        } else if constexpr (std::is_same_v<Kind, export_block::BulletList>) {
-          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, "\u2022 ");
-        } else if constexpr (std::is_same_v<Kind, export_block::OrderedList>) {
-          std::uint64_t number = b.start;
-          for (const ExportListItem& item : b.items) render_list_item(c, item, indent, std::to_string(number++) + ". ");
-        } else if constexpr (std::is_same_v<Kind, export_block::Blockquote>) {
-          render_quote(c, b, indent);
+          render_heading(c, b, indent, next);
         } else if constexpr (std::is_same_v<Kind, export_block::CodeBlock>) {
           render_code(c, b, indent);
         } else if constexpr (std::is_same_v<Kind, export_block::Rule>) {
           render_rule(c);
         } else if constexpr (std::is_same_v<Kind, export_block::Image>) {
           render_image(c, b, indent);
-        } else {
+        } else if constexpr (std::is_same_v<Kind, export_block::Table>) {
           render_table(c, b, indent);
         }
       },
       static_cast<const ExportBlockKind&>(block));
+}
+
+void draw_pending(RenderContext& c, std::vector<Pending>& pending) {
+  PdfWriter& w = c.writer;
+  // Items nested past the deepest level stand where their parent's marker stands: the same
+  // marker on the same spot is drawn once.
+  struct Spot {
+    std::size_t page;
+    float cursor, indent;
+    std::string marker;
+    bool operator==(const Spot&) const = default;
+  };
+  std::optional<Spot> last_marker;
+  while (!pending.empty()) {
+    Pending task = std::move(pending.back());
+    pending.pop_back();
+    if (task.kind == Pending::Kind::quote_bar) {
+      draw_quote_bar(w, task.indent, task.top, task.top_page);
+    } else if (task.kind == Pending::Kind::item) {
+      ensure_room(w, line_height(kBodySize));
+      Spot spot{w.current_page, w.cursor, task.indent, task.marker};
+      if (spot != last_marker) draw_marker(c, task.indent, task.marker);
+      last_marker = std::move(spot);
+      push_blocks(pending, task.item->children, nested_indent(task.indent, kListIndent, task.depth), task.depth + 1);
+    } else if (const auto* bullets = std::get_if<export_block::BulletList>(task.block)) {
+      push_items(pending, bullets->items, task.indent, task.depth, [](std::size_t) { return std::string("\u2022 "); });
+    } else if (const auto* ordered = std::get_if<export_block::OrderedList>(task.block)) {
+      const std::uint64_t start = ordered->start;
+      push_items(pending, ordered->items, task.indent, task.depth,
+                 [start](std::size_t k) { return std::to_string(start + k) + ". "; });
+    } else if (const auto* quote = std::get_if<export_block::Blockquote>(task.block)) {
+      // Past the deepest nesting, quotes share the bar of the deepest one.
+      if (task.depth < kDeepestNesting) {
+        pending.push_back({Pending::Kind::quote_bar, nullptr, nullptr, nullptr, {}, task.indent, task.depth,
+                           w.cursor, w.current_page});
+      }
+      push_blocks(pending, quote->children, nested_indent(task.indent, kQuoteIndent, task.depth), task.depth + 1);
+    } else {
+      draw_leaf(c, *task.block, task.indent, task.next);
+    }
+  }
+}
+
+}  // namespace
+
+void render_list_item(RenderContext& c, const ExportListItem& item, float indent, std::string_view marker) {
+  std::vector<Pending> pending;
+  pending.push_back({Pending::Kind::item, nullptr, nullptr, &item, std::string(marker), indent, 0});
+  draw_pending(c, pending);
+}
+
+void render_blocks(RenderContext& c, const std::vector<ExportBlock>& blocks, float indent) {
+  std::vector<Pending> pending;
+  push_blocks(pending, blocks, indent, 0);
+  draw_pending(c, pending);
+}
+
+void render_block(RenderContext& c, const ExportBlock& block, float indent, const ExportBlock* next) {
+  std::vector<Pending> pending;
+  pending.push_back({Pending::Kind::block, &block, next, nullptr, {}, indent, 0});
+  draw_pending(c, pending);
 }
 
 }  // namespace pennaro::pdf

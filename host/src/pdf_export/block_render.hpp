@@ -28,10 +28,14 @@ struct RenderContext {
 // Advances the counters for a heading of `level` (deeper ones reset) and gives its number, such as 2.1.3.
 std::string heading_number(std::array<std::uint32_t, 6>& counters, unsigned level);
 
-// One table cell wrapped at `width` characters; always at least one (possibly empty) line.
-std::vector<LayoutLine> wrap_cell(const std::vector<ExportRun>& runs, std::size_t width, bool force_bold);
+// One table cell wrapped at `width_mm`; always at least one (possibly empty) line.
+std::vector<LayoutLine> wrap_cell(const PdfFonts& fonts, const std::vector<ExportRun>& runs, float width_mm,
+                                  bool force_bold);
 
-void render_block(RenderContext& context, const ExportBlock& block, float indent);
+// `next`: the block that follows in the same list of blocks, which a heading keeps with it.
+void render_block(RenderContext& context, const ExportBlock& block, float indent, const ExportBlock* next = nullptr);
+// A list of sibling blocks in order.
+void render_blocks(RenderContext& context, const std::vector<ExportBlock>& blocks, float indent);
 
 void render_list_item(RenderContext& context, const ExportListItem& item, float indent, std::string_view marker);
 

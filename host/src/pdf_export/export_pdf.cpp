@@ -3,6 +3,7 @@
 #include "parser/export_paths.hpp"
 
 #include "pdf_export/block_render.hpp"
+#include "pdf_export/text_layout.hpp"
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_export/utf8.hpp"
 #include "platform/system_error.hpp"
@@ -18,48 +19,48 @@
 namespace pennaro::pdf {
 namespace {
 
-float centred(std::string_view text, float size_pt) {
-  return (kPageWidthMm - static_cast<float>(count_scalars(text)) * char_width(size_pt)) / 2.0f;
+float centred(const PdfFonts& fonts, FontStyle style, std::string_view text, float size_pt) {
+  return (kPageWidthMm - text_width(fonts, style, text, size_pt)) / 2.0f;
 }
 
-void write_at(PdfWriter& w, std::string_view text, float size_pt, float x, FontHandle font) {
-  w.document->write_text(current_layer(w), text, size_pt, x, page_y(w.cursor) - baseline_offset(size_pt), font);
+void write_at(PdfWriter& w, const PdfFonts& fonts, std::string_view text, float size_pt, float x, FontStyle style) {
+  draw_text(w, fonts, style, text, size_pt, x, page_y(w.cursor) - baseline_offset(size_pt));
 }
 
 void draw_cover(PdfWriter& w, const PdfFonts& fonts, const std::string& title, std::string_view author,
                 std::string_view date) {
   w.cursor = 120.0f;
-  write_at(w, title, 28.0f, std::max(20.0f, centred(title, 28.0f)), fonts.bold);
+  write_at(w, fonts, title, 28.0f, std::max(20.0f, centred(fonts, FontStyle::bold, title, 28.0f)), FontStyle::bold);
   w.cursor = 120.0f + line_height(28.0f) + 8.0f;
   w.document->set_outline_thickness(current_layer(w), 0.8f);
   w.document->add_line(current_layer(w), to_points(75.0f, page_y(w.cursor)), to_points(135.0f, page_y(w.cursor)));
   w.cursor += 12.0f;
   if (!author.empty()) {
-    write_at(w, author, 14.0f, std::max(20.0f, centred(author, 14.0f)), fonts.regular);
+    write_at(w, fonts, author, 14.0f, std::max(20.0f, centred(fonts, FontStyle::regular, author, 14.0f)),
+             FontStyle::regular);
     w.cursor += line_height(14.0f) + 4.0f;
   }
   if (!date.empty()) {
-    write_at(w, date, 11.0f, std::max(20.0f, centred(date, 11.0f)), fonts.regular);
+    write_at(w, fonts, date, 11.0f, std::max(20.0f, centred(fonts, FontStyle::regular, date, 11.0f)),
+             FontStyle::regular);
     w.cursor += line_height(11.0f) + 6.0f;
   }
   constexpr std::string_view kExported = "Exporté depuis Pennaro";
-  write_at(w, kExported, 12.0f, centred(kExported, 12.0f), fonts.italic);
+  write_at(w, fonts, kExported, 12.0f, centred(fonts, FontStyle::italic, kExported, 12.0f), FontStyle::italic);
 }
 
 void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vector<ExportBlock>& blocks) {
   new_page(w);
-  write_at(w, "Table des matières", 18.0f, 20.0f, fonts.bold);
+  write_at(w, fonts, "Table des matières", 18.0f, 20.0f, FontStyle::bold);
   w.cursor += line_height(18.0f) + 3.0f;
   std::vector<TocEntry> entries;
   for (const ExportBlock& block : blocks) collect_toc_entries(block, entries);
   std::array<std::uint32_t, 6> counters{};
-  const float lh = line_height(11.0f);
   for (const TocEntry& entry : entries) {
-    ensure_room(w, lh);
-    const std::string line = heading_number(counters, entry.level) + ".  " + entry.text;
-    write_at(w, line, 11.0f, 20.0f + 6.0f * static_cast<float>(entry.level - 1),
-             entry.level == 1 ? fonts.bold : fonts.regular);
-    w.cursor += lh;
+    // A long entry wraps under itself, each line under the page-break rule.
+    LayoutPiece line{heading_number(counters, entry.level) + ".  " + entry.text};
+    line.bold = entry.level == 1;
+    layout_pieces(w, fonts, {line}, 11.0f, 6.0f * static_cast<float>(entry.level - 1));
   }
   new_page(w);
 }
@@ -67,8 +68,10 @@ void draw_table_of_contents(PdfWriter& w, const PdfFonts& fonts, const std::vect
 void number_pages(PdfWriter& w, const PdfFonts& fonts) {
   const std::string total = std::to_string(w.pages.size());
   for (std::size_t i = 0; i < w.pages.size(); ++i) {
-    w.document->write_text(w.pages[i].second, std::to_string(i + 1) + " / " + total, 9.0f, 172.0f, 10.0f,
-                           fonts.regular);
+    const std::size_t current = w.current_page;
+    w.current_page = i;
+    draw_text(w, fonts, FontStyle::regular, std::to_string(i + 1) + " / " + total, 9.0f, 172.0f, 10.0f);
+    w.current_page = current;
   }
 }
 
@@ -84,18 +87,26 @@ std::optional<std::string> image_folder_of(const std::optional<std::string>& cur
 }
 
 void collect_toc_entries(const ExportBlock& block, std::vector<TocEntry>& entries) {
-  if (const auto* heading = std::get_if<export_block::Heading>(&block)) {
-    entries.push_back({heading->level, plain_text(heading->runs)});
-  } else if (const auto* bullets = std::get_if<export_block::BulletList>(&block)) {
-    for (const ExportListItem& item : bullets->items) {
-      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
+  // A walk with a stack of its own, so that no depth of lists and quotes exhausts the thread's.
+  std::vector<const ExportBlock*> pending{&block};
+  const auto push_children = [&](const std::vector<ExportBlock>& children) {
+    for (std::size_t k = children.size(); k-- > 0;) pending.push_back(&children[k]);
+  };
+  const auto push_items = [&](const std::vector<ExportListItem>& items) {
+    for (std::size_t k = items.size(); k-- > 0;) push_children(items[k].children);
+  };
+  while (!pending.empty()) {
+    const ExportBlock& next = *pending.back();
+    pending.pop_back();
+    if (const auto* heading = std::get_if<export_block::Heading>(&next)) {
+      entries.push_back({heading->level, plain_text(heading->runs)});
+    } else if (const auto* bullets = std::get_if<export_block::BulletList>(&next)) {
+      push_items(bullets->items);
+    } else if (const auto* ordered = std::get_if<export_block::OrderedList>(&next)) {
+      push_items(ordered->items);
+    } else if (const auto* quote = std::get_if<export_block::Blockquote>(&next)) {
+      push_children(quote->children);
     }
-  } else if (const auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
-    for (const ExportListItem& item : ordered->items) {
-      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
-    }
-  } else if (const auto* quote = std::get_if<export_block::Blockquote>(&block)) {
-    for (const ExportBlock& child : quote->children) collect_toc_entries(child, entries);
   }
 }
 
@@ -112,7 +123,7 @@ PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string&
     draw_table_of_contents(writer, fonts, blocks);
   }
   RenderContext context{writer, fonts, image_folder, settings.limits};
-  for (const ExportBlock& block : blocks) render_block(context, block, 0.0f);
+  render_blocks(context, blocks, 0.0f);
   number_pages(writer, fonts);
   return writer;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct RgbImage {
 };
 
 class EmbeddedFont;
+struct ShapedGlyph;
 
 class PdfDocument {
  public:
@@ -57,11 +59,28 @@ class PdfDocument {
 
   PageHandle add_page(float width_mm, float height_mm, std::string layer_name);
 
-  // A TrueType face from its whole file; nothing when the bytes are not one we can embed.
-  std::optional<FontHandle> add_external_font(std::vector<std::uint8_t> bytes);
-  FontHandle add_standard_font(StandardFont font);
+  // A face of a font file (`index` within a collection); nothing when it is not one we can embed.
+  std::optional<FontHandle> add_external_font(std::vector<std::uint8_t> bytes, unsigned index = 0);
+  // `metrics`: a face with the standard font's advances (a metric-compatible one) to measure it by.
+  FontHandle add_standard_font(StandardFont font, std::vector<std::uint8_t> metrics = {});
 
-  // Text whose baseline starts at (x, y) mm from the bottom-left corner.
+  // Whether the font draws the character (a standard font: whether its encoding holds it).
+  bool has_char(FontHandle font, char32_t c) const;
+  // The advance of the character alone, thousandths of an em.
+  float char_advance(FontHandle font, char32_t c);
+  // Shapes a run of one direction (kerning and the face's rules applied); glyphs in visual order,
+  // clusters as byte offsets into `utf8`.
+  void shape(FontHandle font, std::string_view utf8, bool rtl, std::vector<ShapedGlyph>& out);
+  // Whether the font's basic Latin characters all have one advance.
+  bool monospaced(FontHandle font);
+  // Whether the font draws colour pictures rather than outlines.
+  bool is_colour(FontHandle font) const;
+
+  // Shaped text whose baseline starts at (x, y) mm from the bottom-left corner: each glyph
+  // lands where its shaped advance puts it; `utf8` is the text it was shaped from.
+  void write_glyphs(LayerHandle layer, FontHandle font, float size_pt, float x_mm, float y_mm, std::string_view utf8,
+                    const std::vector<ShapedGlyph>& glyphs);
+  // Text in one font, shaped left to right; characters the font lacks are its missing glyph.
   void write_text(LayerHandle layer, std::string_view utf8, float size_pt, float x_mm, float y_mm,
                   FontHandle font);
   void set_outline_thickness(LayerHandle layer, float thickness_pt);
@@ -86,7 +105,15 @@ class PdfDocument {
   };
   struct FontEntry {
     std::optional<StandardFont> standard;
-    std::unique_ptr<EmbeddedFont> embedded;
+    std::unique_ptr<EmbeddedFont> embedded;  // the embedded face, or a standard font's metric face
+    // A colour face is drawn through Type 3 fonts of at most 255 pictures each.
+    std::vector<std::size_t> colour_parts;
+    std::map<std::uint32_t, std::pair<std::size_t, std::uint8_t>> colour_codes;  // glyph → (part, code)
+    // A Type 3 part: its glyphs by code from 1, and the colour face they come from.
+    std::vector<std::uint32_t> part_glyphs;
+    std::vector<std::string> part_texts;
+    std::size_t part_of = 0;
+    bool is_part = false;
   };
   struct ImageEntry {
     std::uint32_t width;
@@ -100,6 +127,7 @@ class PdfDocument {
   };
 
   Page& page(LayerHandle layer);
+  std::pair<std::size_t, std::uint8_t> colour_code(std::size_t font, std::uint32_t gid, std::string_view text);
 
   std::string title_;
   std::vector<Page> pages_;

@@ -1,5 +1,5 @@
-// Widths and heights of text: character counts times a fixed average width,
-// never glyph metrics, so the layout is the same whichever fonts were loaded.
+// Heights of text and the sizes every layout shares; widths come from the faces
+// (text_layout), the average character width only sizes table cells and short lines.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,7 @@ inline float strike_rise(float size_pt) { return (0.3f * size_pt) / kPointsPerMm
 
 // Most characters on a line of the text block at that indent: at least 10.
 std::size_t max_line_chars(float size_pt, float indent_mm);
+// The width a line may fill at that indent, in mm: the text block, at least ten average characters.
+float line_width_mm(float size_pt, float indent_mm);
 
 }  // namespace pennaro::pdf

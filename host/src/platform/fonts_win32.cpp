@@ -3,7 +3,7 @@
 
 namespace pennaro {
 
-std::optional<std::string> system_font_file(FontStyle style) {
+std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck&) {
   switch (style) {
     case FontStyle::regular: return "C:\\Windows\\Fonts\\arial.ttf";
     case FontStyle::bold: return "C:\\Windows\\Fonts\\arialbd.ttf";
@@ -12,6 +12,18 @@ std::optional<std::string> system_font_file(FontStyle style) {
     case FontStyle::mono: return "C:\\Windows\\Fonts\\consola.ttf";
   }
   return std::nullopt;
+}
+
+// Without a coverage index, the faces that Windows installs for the scripts the export meets.
+std::vector<FontFace> faces_covering(FontStyle, char32_t, std::size_t limit) {
+  std::vector<FontFace> faces;
+  for (const char* file : {"C:\\Windows\\Fonts\\seguisym.ttf", "C:\\Windows\\Fonts\\seguiemj.ttf",
+                           "C:\\Windows\\Fonts\\msyh.ttc", "C:\\Windows\\Fonts\\msgothic.ttc",
+                           "C:\\Windows\\Fonts\\malgun.ttf", "C:\\Windows\\Fonts\\tahoma.ttf",
+                           "C:\\Windows\\Fonts\\segoeui.ttf"}) {
+    if (faces.size() < limit) faces.emplace_back(file);
+  }
+  return faces;
 }
 
 }  // namespace pennaro

@@ -74,23 +74,23 @@ TEST(CoverPageTest, LinesWithAndWithoutAuthorAndDate) {
     EXPECT_EQ(title->page, 1);
     EXPECT_DOUBLE_EQ(title->size, 28);
     EXPECT_NEAR(title->baseline_mm, 128.396098, kTol);
-    EXPECT_NEAR(title->x_mm, (210 - 12 * 5.1364365) / 2, kTol);
+    EXPECT_NEAR(title->x_mm, (210 - measured(FontStyle::bold, "compte-rendu", 28)) / 2, kTol);
     const auto author = probe.find("Jeanne");
     EXPECT_EQ(author.has_value(), !c.author.empty());
     if (author) {
       EXPECT_NEAR(author->baseline_mm, c.author_baseline, kTol);
-      EXPECT_NEAR(author->x_mm, (210 - 13 * 2.5682182) / 2, kTol);
+      EXPECT_NEAR(author->x_mm, (210 - measured(FontStyle::regular, c.author, 14)) / 2, kTol);
     }
     const auto date = probe.find("16");
     EXPECT_EQ(date.has_value() && date->page == 1, !c.date.empty());
     if (!c.date.empty()) {
       EXPECT_NEAR(date->baseline_mm, c.date_baseline, kTol);
-      EXPECT_NEAR(date->x_mm, (210 - 16 * 2.0178857) / 2, kTol);
+      EXPECT_NEAR(date->x_mm, (210 - measured(FontStyle::regular, c.date, 11)) / 2, kTol);
     }
     const auto exported = probe.find("Exporté");
     ASSERT_TRUE(exported);
     EXPECT_NEAR(exported->baseline_mm, c.exported_baseline, kTol);
-    EXPECT_NEAR(exported->x_mm, (210 - 22 * 2.2013299) / 2, kTol);
+    EXPECT_NEAR(exported->x_mm, (210 - measured(FontStyle::italic, "Exporté depuis Pennaro", 12)) / 2, kTol);
     const std::vector<LineOp> rule = probe.lines_of_width(0.8);
     ASSERT_EQ(rule.size(), 1u);
     EXPECT_NEAR(rule[0].x1, 212.59845, kTol);
@@ -176,12 +176,35 @@ TEST(TableOfContentsTest, FortySixEntriesOnPageTwoThenFortyNine) {
       const double first = i == 0 ? 31.572487 : 20;
       EXPECT_NEAR(last, first + (count - 1) * 5.238742 + 3.2984674, kTol);
     }
-    // The body starts on its own page after the table.
-    const auto body = probe.find("1", 1);
-    ASSERT_TRUE(body);
-    EXPECT_EQ(body->page, static_cast<int>(c.entries_per_page.size()) + 2) << c.headings;
+    // The body starts on its own page after the table: its first heading's number.
+    int body_page = 0;
+    for (const PlacedWord& word : probe.placed_words()) {
+      if (word.text == "1" && word.size > 11 && body_page == 0) body_page = word.page;
+    }
+    EXPECT_EQ(body_page, static_cast<int>(c.entries_per_page.size()) + 2) << c.headings;
     EXPECT_EQ(probe.outlines().size(), static_cast<std::size_t>(c.headings));
   }
+}
+
+// A contents entry wider than the page wraps under itself instead of running off the edge.
+TEST(TableOfContentsTest, ALongEntryWrapsWithinTheMargin) {
+  TempDir dir;
+  std::string title;
+  for (int k = 0; k < 40; ++k) title += "mot" + std::to_string(k) + " ";
+  export_markdown(dir.file("toc.pdf"), "# " + title + "\n\n## court\n");
+  PdfProbe probe(dir.file("toc.pdf"));
+  ASSERT_TRUE(probe.qpdf_check_ok());
+  double bottom = 0;
+  for (const Word& w : probe.words()) {
+    if (w.page != 2) continue;
+    EXPECT_LE(w.x_max, 190 * 2.834646 + 0.5) << w.text;
+    if (w.text == "mot39") bottom = w.y_max;
+  }
+  const auto court = probe.find("1.1.");
+  ASSERT_TRUE(court && bottom > 0);
+  EXPECT_EQ(court->page, 2);
+  EXPECT_GT(court->baseline_mm, bottom / 2.834646);
+  EXPECT_NEAR(court->x_mm, 26, kTol);
 }
 
 TEST(PageNumbersTest, EveryPageAt172Millimetres) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 namespace pennaro::pdf::testing {
@@ -71,7 +73,7 @@ TEST(BlockRenderTest, HeadingsAreNumberedBoldAndGetOutlineEntries) {
   }
   const auto text = probe.find("Deux");
   ASSERT_TRUE(text);
-  EXPECT_NEAR(text->x_mm, 20 + 5 * char_width(18), kTol);  // "0.1  "
+  EXPECT_NEAR(text->x_mm, 20 + measured(FontStyle::bold, "0.1  ", 18), kTol);
   const std::vector<std::pair<int, std::string>> outline = {{1, "0.1 Deux"}, {1, "1 Un"}, {1, "1.0.1 Trois x"}};
   EXPECT_EQ(probe.outlines(), outline);  // the empty heading is numbered (2) but gets no entry
   EXPECT_TRUE(probe.find("2"));
@@ -193,6 +195,179 @@ TEST(BlockRenderTest, CodeBlocksLineByLineInMono) {
   EXPECT_EQ(probe.page_text(1).find('\r'), std::string::npos);
 }
 
+// A tab moves to the next multiple of four columns; box drawing comes from the code face.
+TEST(BlockRenderTest, CodeTabsStopEveryFourColumns) {
+  Drawing d;
+  d.draw({export_block::CodeBlock{std::nullopt, "\tx\nab\tc\nabcd\te\n┌─┐"}});
+  const double column = measured(FontStyle::mono, "a", 10);
+  PdfProbe probe = d.probe();
+  // A code line is one text operator: its words are found by their boxes.
+  const auto left_of = [&](const std::string& text) {
+    for (const Word& w : probe.words()) {
+      if (w.text == text) return to_mm(w.x_min);
+    }
+    return -1.0;
+  };
+  EXPECT_NEAR(left_of("x"), 24 + 4 * column, 0.01);
+  EXPECT_NEAR(left_of("c"), 24 + 4 * column, 0.01);
+  EXPECT_NEAR(left_of("e"), 24 + 8 * column, 0.01);
+  EXPECT_NE(probe.page_text(1).find("┌─┐"), std::string::npos);
+  EXPECT_EQ(probe.pdffonts().find("Courier"), std::string::npos) << probe.pdffonts();
+}
+
+// A heading keeps the first line that follows it on its page, or both go to the next one.
+TEST(BlockRenderTest, AHeadingIsNeverStrandedAtTheFootOfAPage) {
+  const struct {
+    std::string name;
+    std::string markdown;
+    float cursor;
+    int heading_page;
+  } cases[] = {
+      {"paragraph line does not fit under it", "## Titre\n\nTexte qui suit", 262, 2},
+      {"paragraph line fits under it", "## Titre\n\nTexte qui suit", 250, 1},
+      {"nothing follows", "## Titre", 258, 1},
+      {"code follows", "## Titre\n\n```\ncode\n```", 262, 2},
+      {"inside a list item", "- ## Titre\n\n  Texte qui suit", 262, 2},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    d.draw(build_export_tree(c.markdown), c.cursor);
+    PdfProbe probe = d.probe();
+    const auto heading = probe.find("Titre");
+    ASSERT_TRUE(heading) << c.name;
+    EXPECT_EQ(heading->page, c.heading_page) << c.name;
+    if (c.heading_page == 2) {
+      EXPECT_NEAR(heading->baseline_mm, 20 + baseline_offset(18), kTol) << c.name;
+    }
+    for (const Word& w : probe.words()) {
+      if (w.text == "Texte" || w.text == "code") {
+        EXPECT_EQ(w.page, heading->page) << c.name;
+      }
+    }
+    ASSERT_EQ(probe.outlines().size(), 1u) << c.name;
+    EXPECT_EQ(probe.outlines()[0].first, c.heading_page) << c.name;
+  }
+}
+
+// Nothing runs off a page: a cell of 300 lines goes on over the next pages with its borders,
+// and a word, a URL, a cell word or a code line wider than its box is broken at the box's edge.
+TEST(BlockRenderTest, TallRowsSplitAndWideTokensBreakAtTheEdge) {
+  std::string cell;
+  for (int k = 0; k < 1200; ++k) cell += "m" + std::to_string(10000 + k) + " ";
+  const std::string url = "https://example.org/" + std::string(400, 'u') + "/fin";
+  const std::string code_line = "let x = \"" + std::string(300, 'c') + "\";";
+  TempDir dir;
+  export_markdown(dir.file("wide.pdf"), "Avant le tableau.\n\n| Col | B | C |\n|---|---|---|\n| " + cell + " | " +
+                                            std::string(100, 'w') + " | z |\n\nLien " + url + " fin.\n\n```\n" +
+                                            code_line + "\n```\n");
+  PdfProbe probe(dir.file("wide.pdf"));
+  ASSERT_TRUE(probe.qpdf_check_ok());
+  ASSERT_GE(probe.page_count(), 3);
+  std::set<std::string> seen;
+  for (const Word& w : probe.words()) {
+    EXPECT_LE(w.x_max, 190 * 2.834646 + 0.5) << w.text;
+    if (w.y_max / 2.834646 < 284) {  // the page numbers stand at 287
+      EXPECT_LE(w.y_max / 2.834646, 277.0 + 0.5) << w.text << " page " << w.page;
+    }
+    seen.insert(w.text);
+  }
+  for (int k = 0; k < 1200; ++k) EXPECT_TRUE(seen.contains("m" + std::to_string(10000 + k))) << k;
+  // Each page the row runs over has its borders down to where its part ends.
+  std::set<int> bordered;
+  for (const LineOp& line : probe.lines_of_width(0.4)) bordered.insert(line.page);
+  EXPECT_GE(bordered.size(), 3u);
+  for (const LineOp& line : probe.lines_of_width(0.4)) {
+    EXPECT_GE(line.y1, (297 - 277) * 2.834646 - 0.01);
+    EXPECT_GE(line.y2, (297 - 277) * 2.834646 - 0.01);
+  }
+  // The broken tokens read back whole, line after line; a code line's continuations are marked.
+  std::string text = run_command("pdftotext '" + dir.file("wide.pdf") + "' -").output;
+  std::erase(text, '\n');
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 100);  // the cell word, in pieces beside the first column
+  EXPECT_NE(text.find(url), std::string::npos);
+  EXPECT_NE(text.find("\u21AA"), std::string::npos);
+  std::erase(text, ' ');
+  std::string marks_removed;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, 3, "\u21AA") == 0) {
+      at += 3;
+    } else {
+      marks_removed += text[at++];
+    }
+  }
+  std::string compact = code_line;
+  std::erase(compact, ' ');
+  EXPECT_NE(marks_removed.find(compact), std::string::npos);
+}
+
+// Builds `depth` levels of quotes or bullet lists around one paragraph, and takes them apart
+// level by level (a tree that deep must not be destroyed by recursion either).
+class DeepTree {
+ public:
+  DeepTree(std::size_t depth, bool lists) {
+    ExportBlock block = export_block::Paragraph{{export_run::Text{"profond"}}};
+    for (std::size_t k = 0; k < depth; ++k) {
+      std::vector<ExportBlock> children;
+      children.push_back(std::move(block));
+      if (lists) {
+        std::vector<ExportListItem> items(1);
+        items[0].children = std::move(children);
+        block = export_block::BulletList{std::move(items)};
+      } else {
+        block = export_block::Blockquote{std::move(children)};
+      }
+    }
+    blocks.push_back(std::move(block));
+  }
+  ~DeepTree() {
+    while (!blocks.empty()) {
+      ExportBlock block = std::move(blocks.back());
+      blocks.pop_back();
+      if (auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+        for (ExportBlock& child : quote->children) blocks.push_back(std::move(child));
+        quote->children.clear();
+      } else if (auto* list = std::get_if<export_block::BulletList>(&block)) {
+        for (ExportListItem& item : list->items) {
+          for (ExportBlock& child : item.children) blocks.push_back(std::move(child));
+          item.children.clear();
+        }
+      }
+    }
+  }
+  std::vector<ExportBlock> blocks;
+};
+
+// Nesting is drawn deeper level by level up to a sane depth and indent, and at that depth
+// beyond: 100,000 levels draw without exhausting the stack.
+TEST(BlockRenderTest, DeepNestingIsDrawnAtTheDeepestSaneLevel) {
+  const struct {
+    std::string name;
+    std::size_t depth;
+    bool lists;
+    double x;
+    std::size_t bars;
+  } cases[] = {
+      {"three quotes", 3, false, 35, 3},
+      {"100,000 quotes", 100000, false, 140, 64},
+      {"three lists", 3, true, 38, 0},
+      {"100,000 lists", 100000, true, 140, 0},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    {
+      const DeepTree tree(c.depth, c.lists);
+      RenderContext context{d.writer, d.fonts, d.dir.path().string(), {}};
+      render_blocks(context, tree.blocks, 0);
+    }
+    PdfProbe probe = d.probe();
+    ASSERT_TRUE(probe.qpdf_check_ok()) << c.name;
+    const auto word = probe.find("profond");
+    ASSERT_TRUE(word) << c.name;
+    EXPECT_NEAR(word->x_mm, c.x, kTol) << c.name;
+    EXPECT_EQ(probe.lines_of_width(1.2).size(), c.bars) << c.name;
+  }
+}
+
 TEST(BlockRenderTest, RulesSpanTheTextWidth) {
   const struct {
     float cursor;
@@ -237,7 +412,7 @@ TEST(BlockRenderTest, MissingImagesWriteTheirLine) {
   PdfProbe probe = d.probe();
   const auto tail = probe.find("(x.png)]");
   ASSERT_TRUE(tail);
-  EXPECT_NEAR(tail->x_mm, 20 + 20 * 2.0178857, kTol);  // "[Image manquante :  " is 20 characters
+  EXPECT_NEAR(tail->x_mm, 20 + measured(FontStyle::regular, "[Image manquante :  ", 11), kTol);
 }
 
 TEST(BlockRenderTest, PlacedImageWithCaption) {
@@ -264,7 +439,11 @@ std::vector<double> sorted_unique(std::vector<double> values) {
 
 TEST(BlockRenderTest, TableColumnsWrapAndRowHeights) {
   Drawing d;
-  const std::string long_cell = "vingt-six caracteres ici et encore";  // "et" would make 27 characters
+  const std::string long_cell = "un texte assez long pour deux lignes ici";
+  const std::vector<LayoutLine> wrapped =
+      wrap_cell(d.fonts, {export_run::Text{long_cell}}, 170.0f / 3 - 3, false);
+  ASSERT_EQ(wrapped.size(), 2u);
+  const std::string second_line = wrapped[1].front().text;
   d.draw(build_export_tree("| A | B | C |\n|---|---|---|\n| un | deux | trois |\n| " + long_cell + " | x | |"));
   const float cw = 170.0f / 3;
   EXPECT_FLOAT_EQ(cw, 56.666668f);
@@ -292,12 +471,12 @@ TEST(BlockRenderTest, TableColumnsWrapAndRowHeights) {
   EXPECT_NEAR(rows[3] - rows[2], two, kTol);
   const auto b = probe.find("B");
   const auto deux = probe.find("deux");
-  const auto encore = probe.find("encore");
+  const auto encore = probe.find(second_line);
   ASSERT_TRUE(b && deux && encore);
   EXPECT_NEAR(b->x_mm, 20 + 56.666668 + 1.5, kTol);
   EXPECT_NEAR(b->baseline_mm, 22 + 1.5 + 3.2984674, kTol);
   EXPECT_NEAR(deux->baseline_mm, 22 + header + 1.5 + 3.2984674, kTol);
-  EXPECT_NEAR(encore->x_mm, 21.5 + 3 * 2.0178857, kTol);  // second line: "et encore"
+  EXPECT_NEAR(encore->x_mm, 21.5, kTol);
   EXPECT_NEAR(encore->baseline_mm, 22 + header + one + 1.5 + 3.2984674 + 5.238742, kTol);
   EXPECT_NE(probe.pdffonts().find("LiberationSans-Bold"), std::string::npos);
 }

@@ -1,4 +1,4 @@
-// Metrics, tokens, greedy wrapping and line drawing, checked on written PDFs.
+// Metrics, tokens, measured greedy wrapping and line drawing, checked on written PDFs.
 #include "pdf_export/run_layout.hpp"
 #include "pdf_export/text_metrics.hpp"
 #include "pdf_probe.hpp"
@@ -6,28 +6,39 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <map>
+
 namespace pennaro::pdf::testing {
 namespace {
 
 using export_run::Text;
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  for (std::size_t k = 0; k < n; ++k) out += s;
+  return out;
+}
+
+// A writer and its fonts, with the system's faces or the standard fonts.
+struct Fixture {
+  explicit Fixture(bool embedded = true)
+      : writer(create_writer("Essai")), fonts(set_up_fonts(*writer.document, embedded ? system_font_source() : no_faces())) {}
+  PdfWriter writer;
+  PdfFonts fonts;
+};
 
 TEST(TextMetricsTest, ValuesAt11Points) {
   EXPECT_FLOAT_EQ(char_width(11), 2.0178857f);
   EXPECT_FLOAT_EQ(line_height(11), 5.238742f);
   EXPECT_FLOAT_EQ(baseline_offset(11), 3.2984674f);
   EXPECT_FLOAT_EQ(strike_rise(11), 1.1641649f);
-  EXPECT_FLOAT_EQ(char_width(28), 5.1364365f);
   EXPECT_FLOAT_EQ(line_height(10), 4.7624927f);
-}
-
-TEST(TextMetricsTest, MostCharactersOnALine) {
-  const struct {
-    float size, indent;
-    std::size_t expected;
-  } cases[] = {{11, 0, 84}, {11, 6, 81}, {11, 150, 10}, {11, 300, 10}, {22, 0, 42}, {9.35f, 0, 99}};
-  for (const auto& c : cases) EXPECT_EQ(max_line_chars(c.size, c.indent), c.expected) << c.size << " " << c.indent;
+  // A line fills the text block, and never less than ten average characters.
+  EXPECT_FLOAT_EQ(line_width_mm(11, 0), 170);
+  EXPECT_FLOAT_EQ(line_width_mm(11, 6), 164);
+  EXPECT_FLOAT_EQ(line_width_mm(11, 165), 10 * 2.0178857f);
 }
 
 TEST(TextLayoutTest, TokensAlternateBetweenWhiteSpaceAndText) {
@@ -44,67 +55,182 @@ TEST(TextLayoutTest, TokensAlternateBetweenWhiteSpaceAndText) {
   for (const auto& c : cases) EXPECT_EQ(split_tokens(c.text), c.tokens) << c.text;
 }
 
-std::vector<std::size_t> line_lengths(const std::vector<LayoutLine>& lines) {
-  std::vector<std::size_t> lengths;
-  for (const LayoutLine& line : lines) {
-    std::string text;
-    for (const LayoutPiece& entry : line) text += entry.text;
-    lengths.push_back(text.size());
-  }
-  return lengths;
+std::string line_text(const LayoutLine& line) {
+  std::string text;
+  for (const LayoutToken& entry : line) text += entry.text;
+  return text;
 }
 
-TEST(TextLayoutTest, GreedyWrappingByCharacterCount) {
+float line_width(const LayoutLine& line) {
+  float w = 0;
+  for (const LayoutToken& entry : line) w += entry.width;
+  return w;
+}
+
+// Widths are those of the glyphs drawn: proportional letters differ, kerning counts.
+TEST(TextLayoutTest, WidthsComeFromTheFaceThatDrawsEachToken) {
+  for (bool embedded : {true, false}) {
+    Fixture f(embedded);
+    const float i10 = text_width(f.fonts, FontStyle::regular, "iiiiiiiiii", 11);
+    const float m10 = text_width(f.fonts, FontStyle::regular, "mmmmmmmmmm", 11);
+    EXPECT_GT(m10, 3 * i10) << embedded;
+    // Helvetica's advances at 11 pt: i is 222, m 833 thousandths of an em.
+    EXPECT_NEAR(i10, 10 * 0.222 * 11 / 2.83465, 0.05) << embedded;
+    EXPECT_NEAR(m10, 10 * 0.833 * 11 / 2.83465, 0.05) << embedded;
+    // Bold is wider than regular; code is monospaced.
+    EXPECT_GT(text_width(f.fonts, FontStyle::bold, "mmmm", 11), text_width(f.fonts, FontStyle::regular, "mmmm", 11));
+    EXPECT_FLOAT_EQ(text_width(f.fonts, FontStyle::mono, "iiii", 10), text_width(f.fonts, FontStyle::mono, "MMMM", 10));
+    // A kerned pair is narrower than its letters apart.
+    const float pair = text_width(f.fonts, FontStyle::regular, "AV", 11);
+    const float apart = text_width(f.fonts, FontStyle::regular, "A", 11) + text_width(f.fonts, FontStyle::regular, "V", 11);
+    EXPECT_LT(pair, apart - 0.01) << embedded;
+  }
+}
+
+TEST(TextLayoutTest, GreedyWrappingOnMeasuredWidths) {
+  Fixture f;
+  const float space = text_width(f.fonts, FontStyle::regular, " ", 11);
+  const float width = 60;
   const struct {
     std::string name;
     std::string text;
-    std::vector<std::size_t> lengths;
   } cases[] = {
-      {"exactly 84 stays", repeat('a', 40) + " " + repeat('b', 43), {84}},
-      {"85 breaks before the word", repeat('a', 40) + " " + repeat('b', 44), {41, 44}},
-      {"a space that does not fit is dropped", repeat('a', 84) + " b", {84, 1}},
-      {"a long word stands alone", "x " + repeat('w', 300) + " y", {2, 300, 1}},
-      {"leading space of the paragraph stays", "  a", {3}},
+      {"words of every width", "Il minimo illecito WWW mmm a ii lll, changethe Management: pyenv process.exitCode passed "
+                               "et quelques mots encore pour remplir les lignes suivantes."},
+      {"a long word is broken at the edge", "x " + repeat("w", 120) + " y"},
+      {"white space that breaks a line is dropped", repeat("mot ", 40)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(line_lengths(wrap_pieces({LayoutPiece{c.text}}, 84)), c.lengths) << c.name;
+    const std::vector<LayoutLine> lines = wrap_pieces(f.fonts, {LayoutPiece{c.text}}, 11, width);
+    ASSERT_GT(lines.size(), 1u) << c.name;
+    std::string joined;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const LayoutLine& line = lines[k];
+      joined += line_text(line);
+      EXPECT_LE(line_width(line), width + 0.01) << c.name << " line " << k;
+      EXPECT_FALSE(k > 0 && line.front().white) << c.name << " line " << k;
+      if (k + 1 < lines.size()) {
+        // The next line's first token would not have fitted after this line (and a blank).
+        float trailing = 0;
+        for (auto it = line.rbegin(); it != line.rend() && it->white; ++it) trailing += it->width;
+        const float visible = line_width(line) - trailing;
+        EXPECT_GT(visible + space + lines[k + 1].front().width, width) << c.name << " line " << k;
+      }
+    }
+    // Nothing is lost but the blanks at the breaks.
+    std::string squeezed = c.text, kept = joined;
+    std::erase(squeezed, ' ');
+    std::erase(kept, ' ');
+    EXPECT_EQ(kept, squeezed) << c.name;
   }
 }
 
-TEST(TextLayoutTest, AdjacentPiecesAreSeparateTokensAndKeepTheirFlags) {
-  std::vector<LayoutPiece> pieces;
-  flatten_runs({Text{"gras", true}, Text{"suite"}, export_run::CodeSpan{"c"}, export_run::HardBreak{},
-                export_run::Link{{Text{"lien", false, true}}, "u"}},
-               false, true, pieces);
-  ASSERT_EQ(pieces.size(), 5u);
-  EXPECT_TRUE(pieces[1].bold);  // forced
-  EXPECT_FALSE(pieces[2].bold);  // code is never bold
-  EXPECT_TRUE(pieces[2].code);
-  EXPECT_EQ(pieces[3].text, " ");
-  EXPECT_TRUE(pieces[4].link && pieces[4].italic && pieces[4].bold);
-  // "gras" and "suite" touch; a line may break between them.
-  EXPECT_EQ(line_lengths(wrap_pieces({{"abcdefghi"}, {"jk"}}, 10)), (std::vector<std::size_t>{9, 2}));
+// The geometry as a reader sees it: no two words of a line overlap, every gap is one
+// blank of the face, and every line but the last fills the width to within one word.
+TEST(TextLayoutTest, WordsOnAPageSitWhereTheirWidthsSayForEachFontSet) {
+  std::string text;
+  const char* words[] = {"Il", "minimo", "illecito", "WWW", "mmm", "a", "ii", "lll,", "changethe", "Management:",
+                         "pyenv", "AVATAR", "Tour", "quelques", "façons", "d'écrire", "«", "ça", "»", "fin."};
+  for (int k = 0; k < 120; ++k) text += std::string(words[(k * 7) % 20]) + " ";
+  for (bool embedded : {true, false}) {
+    TempDir dir;
+    Fixture f(embedded);
+    layout_paragraph(f.writer, f.fonts, {Text{text}}, 11, 0, false);
+    save_writer(f.writer, dir.file("geometry.pdf"));
+    PdfProbe probe(dir.file("geometry.pdf"));
+    ASSERT_TRUE(probe.qpdf_check_ok());
+    const double blank_pt = text_width(f.fonts, FontStyle::regular, " ", 11) * 2.834646;
+    std::map<int, std::vector<Word>> by_line;  // by rounded baseline
+    for (const Word& w : probe.words()) by_line[static_cast<int>(std::lround(w.y_max))].push_back(w);
+    ASSERT_GT(by_line.size(), 5u);
+    std::size_t index = 0;
+    std::vector<Word> previous;
+    for (auto& [y, line] : by_line) {
+      for (std::size_t k = 1; k < line.size(); ++k) {
+        const double gap = line[k].x_min - line[k - 1].x_max;
+        EXPECT_GE(gap, 0) << embedded << " " << line[k - 1].text << "|" << line[k].text;
+        EXPECT_NEAR(gap, blank_pt, 0.5) << embedded << " " << line[k - 1].text << "|" << line[k].text;
+      }
+      EXPECT_NEAR(line.front().x_min, 20 * 2.834646, 0.05) << embedded;
+      EXPECT_LE(line.back().x_max, 190 * 2.834646 + 0.5) << embedded;
+      if (index > 0) {
+        const double next_word = line.front().x_max - line.front().x_min;
+        EXPECT_GT(previous.back().x_max + blank_pt + next_word, 190 * 2.834646 - 0.5) << embedded << " line " << index;
+      }
+      previous = line;
+      ++index;
+    }
+  }
+}
+
+// Breaking lines costs time in proportion to the paragraph: ten times the text, at most
+// fifteen times the time (the best of three runs each, after a warm-up).
+TEST(TextLayoutTest, LineBreakingIsLinearInTheParagraph) {
+  Fixture f;
+  const std::string unit = "Un paragraphe écrit sur une seule ligne, avec **du gras**, `du code` et des mots longs "
+                           "comme anticonstitutionnellement; ";
+  const auto run = [&](std::size_t copies) {
+    const LayoutPiece piece{repeat(unit, copies)};
+    double best = 1e30;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::size_t lines = 0;
+      const auto start = std::chrono::steady_clock::now();
+      LineBreaker breaker(f.fonts, 11, 170, [&](LayoutLine&) { ++lines; });
+      breaker.add(piece);
+      breaker.finish();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_GT(lines, copies / 2);
+    }
+    return best;
+  };
+  run(100);
+  const double small = run(800);   // about 100 KB
+  const double large = run(8000);  // about 1 MB
+  EXPECT_LE(large, 15 * small) << small << " s, then " << large << " s";
+}
+
+// A paragraph whose first strong character is right to left reads from the right margin;
+// a left-to-right one keeps its right-to-left words in visual order from the left margin.
+TEST(TextLayoutTest, RightToLeftParagraphsEndAtTheRightMargin) {
+  const struct {
+    std::string text;
+    bool right;
+  } cases[] = {{"שלום עולם, זהו משפט.", true}, {"Latin then שלום עולם then Latin.", false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    Fixture f;
+    layout_paragraph(f.writer, f.fonts, {Text{c.text}}, 11, 0, false);
+    save_writer(f.writer, dir.file("rtl.pdf"));
+    PdfProbe probe(dir.file("rtl.pdf"));
+    double left = 1e9, right = 0;
+    for (const Word& w : probe.words()) {
+      left = std::min(left, w.x_min);
+      right = std::max(right, w.x_max);
+    }
+    if (c.right) {
+      EXPECT_NEAR(right / 2.834646, 190, 0.3) << c.text;
+    } else {
+      EXPECT_NEAR(left / 2.834646, 20, 0.01) << c.text;
+    }
+  }
 }
 
 TEST(TextLayoutTest, ParagraphLinesStepByTheLineHeight) {
   TempDir dir;
-  PdfWriter writer = create_writer("Lignes");
-  const PdfFonts fonts = set_up_fonts(*writer.document, system_font_source());
+  Fixture f;
   std::string words;
-  for (int i = 10; i < 40; ++i) words += "m" + std::to_string(i) + "xyz ";  // 6 characters and a space
-  layout_paragraph(writer, fonts, {Text{words}}, 11, 0, false);
-  // Twelve words make exactly 84 characters, trailing space included: 12, 12 and 6 words.
-  EXPECT_FLOAT_EQ(writer.cursor, 20 + line_height(11) + line_height(11) + line_height(11));
-  save_writer(writer, dir.file("lines.pdf"));
+  for (int i = 10; i < 60; ++i) words += "m" + std::to_string(i) + "xyz ";
+  layout_paragraph(f.writer, f.fonts, {Text{words}}, 11, 0, false);
+  const std::vector<LayoutLine> lines = wrap_pieces(f.fonts, {LayoutPiece{words}}, 11, 170);
+  EXPECT_FLOAT_EQ(f.writer.cursor, 20 + static_cast<float>(lines.size()) * line_height(11));
+  save_writer(f.writer, dir.file("lines.pdf"));
   PdfProbe probe(dir.file("lines.pdf"));
   const auto first = probe.find("m10xyz");
-  const auto last_of_first = probe.find("m21xyz");
-  const auto second = probe.find("m22xyz");
-  ASSERT_TRUE(first && last_of_first && second);
+  const std::string second_text = lines[1].front().text;
+  const auto second = probe.find(second_text);
+  ASSERT_TRUE(first && second);
   EXPECT_NEAR(first->x_mm, 20, 1e-3);
   EXPECT_NEAR(first->baseline_mm, 20 + 3.2984674, 1e-3);
-  EXPECT_NEAR(last_of_first->x_mm, 20 + 77 * 2.0178857, 1e-3);
-  EXPECT_NEAR(last_of_first->baseline_mm, first->baseline_mm, 1e-3);
   EXPECT_NEAR(second->x_mm, 20, 1e-3);
   EXPECT_NEAR(second->baseline_mm - first->baseline_mm, 5.238742, 1e-3);
 }
@@ -117,12 +243,11 @@ TEST(TextLayoutTest, LineThatDoesNotFitStartsANewPage) {
   } cases[] = {{273.0f, 2, 20 + 3.2984674}, {271.76f, 1, 271.76 + 3.2984674}};
   for (const auto& c : cases) {
     TempDir dir;
-    PdfWriter writer = create_writer("Saut");
-    const PdfFonts fonts = set_up_fonts(*writer.document, no_faces());
-    writer.cursor = c.cursor;
-    layout_paragraph(writer, fonts, {Text{"ligne"}}, 11, 0, false);
-    EXPECT_EQ(writer.pages.size(), c.pages);
-    save_writer(writer, dir.file("break.pdf"));
+    Fixture f(false);
+    f.writer.cursor = c.cursor;
+    layout_paragraph(f.writer, f.fonts, {Text{"ligne"}}, 11, 0, false);
+    EXPECT_EQ(f.writer.pages.size(), c.pages);
+    save_writer(f.writer, dir.file("break.pdf"));
     PdfProbe probe(dir.file("break.pdf"));
     const auto word = probe.find("ligne");
     ASSERT_TRUE(word);
@@ -133,38 +258,36 @@ TEST(TextLayoutTest, LineThatDoesNotFitStartsANewPage) {
 
 TEST(TextLayoutTest, LinksAreUnderlinedAndStruckTextCrossedOut) {
   TempDir dir;
-  PdfWriter writer = create_writer("Traits");
-  const PdfFonts fonts = set_up_fonts(*writer.document, system_font_source());
-  layout_paragraph(writer, fonts,
+  Fixture f;
+  layout_paragraph(f.writer, f.fonts,
                    {Text{"a "}, export_run::Link{{Text{"lien", false, false, true}}, "https://x"}, Text{" b"}}, 11, 0,
                    false);
-  save_writer(writer, dir.file("traits.pdf"));
+  save_writer(f.writer, dir.file("traits.pdf"));
   PdfProbe probe(dir.file("traits.pdf"));
   const std::vector<LineOp> lines = probe.lines_of_width(0.3);
   ASSERT_EQ(lines.size(), 2u);
   const double baseline = 297 - 20 - 3.2984674;
-  const double x = 20 + 2 * 2.0178857;
+  const double x = 20 + text_width(f.fonts, FontStyle::regular, "a ", 11);
   EXPECT_NEAR(to_mm(lines[0].x1), x, 1e-3);
-  EXPECT_NEAR(to_mm(lines[0].x2), x + 4 * 2.0178857, 1e-3);
+  EXPECT_NEAR(to_mm(lines[0].x2), x + text_width(f.fonts, FontStyle::regular, "lien", 11), 1e-3);
   EXPECT_NEAR(to_mm(lines[0].y1), baseline - 0.5, 1e-3);
   EXPECT_NEAR(to_mm(lines[1].y1), baseline + 1.1641649, 1e-3);
 }
 
 TEST(TextLayoutTest, HardBreakIsASpaceAndEmptyRunsDrawNothing) {
   TempDir dir;
-  PdfWriter writer = create_writer("Rien");
-  const PdfFonts fonts = set_up_fonts(*writer.document, no_faces());
-  layout_paragraph(writer, fonts, {}, 11, 0, false);
-  layout_paragraph(writer, fonts, {Text{""}, Text{""}}, 11, 0, false);
-  EXPECT_FLOAT_EQ(writer.cursor, 20);
-  layout_paragraph(writer, fonts, {Text{"a"}, export_run::HardBreak{}, Text{"b"}}, 11, 0, false);
-  EXPECT_FLOAT_EQ(writer.cursor, 20 + line_height(11));
-  save_writer(writer, dir.file("rien.pdf"));
+  Fixture f(false);
+  layout_paragraph(f.writer, f.fonts, {}, 11, 0, false);
+  layout_paragraph(f.writer, f.fonts, {Text{""}, Text{""}}, 11, 0, false);
+  EXPECT_FLOAT_EQ(f.writer.cursor, 20);
+  layout_paragraph(f.writer, f.fonts, {Text{"a"}, export_run::HardBreak{}, Text{"b"}}, 11, 0, false);
+  EXPECT_FLOAT_EQ(f.writer.cursor, 20 + line_height(11));
+  save_writer(f.writer, dir.file("rien.pdf"));
   PdfProbe probe(dir.file("rien.pdf"));
   const auto a = probe.find("a");
   const auto b = probe.find("b");
-  ASSERT_TRUE(a && b);
-  EXPECT_NEAR(b->x_mm - a->x_mm, 2 * 2.0178857, 1e-3);
+  ASSERT_TRUE(a && b) << probe.page_text(1) << "\n" << probe.uncompressed().substr(0, 3000);
+  EXPECT_NEAR(b->x_mm - a->x_mm, text_width(f.fonts, FontStyle::regular, "a ", 11), 1e-3);
   EXPECT_NEAR(b->baseline_mm, a->baseline_mm, 1e-6);
 }
 

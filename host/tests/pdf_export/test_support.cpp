@@ -1,5 +1,7 @@
 #include "test_support.hpp"
 
+#include "pdf_export/text_layout.hpp"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #include <webp/encode.h>
@@ -176,20 +178,26 @@ std::vector<std::uint8_t> png_header_only(std::uint32_t w, std::uint32_t h) {
 }
 
 FontFileSource without_faces(std::set<FontStyle> missing) {
-  return [missing](FontStyle style) -> std::optional<std::string> {
+  return [missing](FontStyle style) -> std::optional<FontFace> {
     if (missing.contains(style)) return std::nullopt;
-    return system_font_file(style);
+    return system_font_source()(style);
   };
 }
 
 FontFileSource no_faces() {
-  return [](FontStyle) -> std::optional<std::string> { return std::nullopt; };
+  return [](FontStyle) -> std::optional<FontFace> { return std::nullopt; };
 }
 
 void export_markdown(const std::string& pdf, const std::string& markdown, const ExportSettings& settings,
                      const std::string& author, const std::string& date, const std::optional<std::string>& current) {
   const std::optional<std::string> failure = export_pdf(pdf, markdown, current, author, date, settings);
   ASSERT_FALSE(failure.has_value()) << *failure;
+}
+
+float measured(FontStyle style, const std::string& text, float size_pt, const FontFileSource& source) {
+  PdfWriter writer = create_writer("Mesure");
+  const PdfFonts fonts = set_up_fonts(*writer.document, source);
+  return text_width(fonts, style, text, size_pt);
 }
 
 void save_writer(const PdfWriter& writer, const std::string& pdf) {

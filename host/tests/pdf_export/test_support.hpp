@@ -50,6 +50,9 @@ void export_markdown(const std::string& pdf, const std::string& markdown, const 
                      const std::string& author = "", const std::string& date = "",
                      const std::optional<std::string>& current = std::nullopt);
 
+// The width in mm of a text as the export measures it with the system's faces (or `source`'s).
+float measured(FontStyle style, const std::string& text, float size_pt, const FontFileSource& source = system_font_source());
+
 // Saves a writer drawn by hand to a file.
 void save_writer(const PdfWriter& writer, const std::string& pdf);
 
