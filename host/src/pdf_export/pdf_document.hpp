@@ -42,7 +42,7 @@ struct RgbImage {
   std::uint32_t height = 0;
   std::vector<std::uint8_t> pixels;
   // One coverage byte per pixel (0 transparent, 255 opaque); empty for an opaque picture.
-  std::vector<std::uint8_t> alpha;
+  std::vector<std::uint8_t> alpha = {};
 };
 
 // A baseline or progressive JPEG stored as it came: the file's own bytes, decoded by the reader.

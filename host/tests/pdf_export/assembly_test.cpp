@@ -276,7 +276,7 @@ TEST(ExportPdfTest, TheFileGoesThroughAnEightKibBuffer) {
   for (const auto& c : cases) {
     TempDir dir;
     PdfWriter writer = create_writer("Tampon");
-    RgbImage noise{c.pixels, 1, std::vector<std::uint8_t>(c.pixels * 3), {}};
+    RgbImage noise{c.pixels, 1, std::vector<std::uint8_t>(c.pixels * 3)};
     std::uint32_t state = 12345;
     for (std::uint8_t& byte : noise.pixels) {
       state = state * 1103515245 + 12345;

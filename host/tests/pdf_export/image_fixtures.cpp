@@ -44,6 +44,7 @@ std::vector<std::uint8_t> encode_jpeg(int w, int h, int components, std::span<co
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
   if (options.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   if (options.orientation != 0) {
     // "Exif", a little-endian TIFF header, one directory holding the orientation.

@@ -14,6 +14,7 @@ struct JpegOptions {
   bool progressive = false;
   int orientation = 0;  // 0: no EXIF block
   int quality = 90;
+  bool arithmetic = false;  // arithmetic coding, which PDF readers do not decode
 };
 // `components` 1 (grey), 3 (RGB, stored as YCbCr) or 4 (CMYK as given, with Adobe's marker).
 std::vector<std::uint8_t> encode_jpeg(int w, int h, int components, std::span<const std::uint8_t> samples,

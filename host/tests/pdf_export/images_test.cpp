@@ -464,6 +464,22 @@ TEST(PdfImageTest, JpegBytesGoIntoTheFileUnchanged) {
   }
 }
 
+TEST(PdfImageTest, AnArithmeticCodedJpegIsDecodedToPixels) {
+  const std::vector<std::uint8_t> jpeg =
+      encode_jpeg(64, 32, 3, std::vector<std::uint8_t>(64 * 32 * 3, 160), {false, 0, 90, true});
+  TempDir dir;
+  dir.write("arith.jpg", jpeg);
+  PdfWriter writer = create_writer("Arithmétique");
+  ASSERT_TRUE(place_image(writer, "arith.jpg", dir.path().string(), 0));
+  save_writer(writer, dir.file("arith.pdf"));
+  PdfProbe probe(dir.file("arith.pdf"));
+  EXPECT_NE(probe.pdfimages_list().find("image      64    32  rgb     3   8  image"), std::string::npos)
+      << probe.pdfimages_list();
+  const RgbImage page = render_first_page(dir.file("arith.pdf"), 72);
+  expect_colour_near(colour_at(page, 72, 20 + 32 * kMmPerPixel, 20 + 16 * kMmPerPixel), {160, 160, 160}, 10,
+                     "middle");
+}
+
 TEST(PdfImageTest, ExifOrientationTurnsThePictureUpright) {
   // Stored 200 x 100: left half red, right half blue. Orientation 6 turns it a quarter clockwise to stand
   // 100 x 200, red on top.

@@ -109,7 +109,7 @@ TEST(PdfWriterTest, LinesImagesAndOutlineEntries) {
   writer.document->add_line(current_layer(writer), {56.69292f, 700}, {538.58276f, 700});
   writer.document->add_bookmark("Premier é", writer.pages[0].first);
   new_page(writer);
-  writer.document->add_image(current_layer(writer), RgbImage{2, 1, {255, 0, 0, 0, 0, 255}, {}}, 10, 20, 100, 50);
+  writer.document->add_image(current_layer(writer), RgbImage{2, 1, {255, 0, 0, 0, 0, 255}}, 10, 20, 100, 50);
   writer.document->add_bookmark("Second", writer.pages[1].first);
   writer.document->add_bookmark("Encore", writer.pages[0].first);
   save_writer(writer, dir.file("outline.pdf"));
@@ -129,11 +129,11 @@ TEST(PdfWriterTest, LinesImagesAndOutlineEntries) {
 TEST(PdfWriterTest, APictureDrawnTwiceIsStoredOnce) {
   TempDir dir;
   PdfWriter writer = create_writer("Doublons");
-  const RgbImage red{1, 1, {255, 0, 0}, {}};
+  const RgbImage red{1, 1, {255, 0, 0}};
   writer.document->add_image(current_layer(writer), red, 10, 10, 50, 50);
   new_page(writer);
   writer.document->add_image(current_layer(writer), red, 10, 10, 50, 50);
-  writer.document->add_image(current_layer(writer), RgbImage{1, 1, {0, 0, 255}, {}}, 10, 100, 50, 50);
+  writer.document->add_image(current_layer(writer), RgbImage{1, 1, {0, 0, 255}}, 10, 100, 50, 50);
   save_writer(writer, dir.file("twice.pdf"));
   PdfProbe probe(dir.file("twice.pdf"));
   ASSERT_TRUE(probe.qpdf_check_ok());
