@@ -244,6 +244,24 @@ TEST(ImageDecodeTest, AlphaIsKeptApartFromTheStoredColour) {
   EXPECT_TRUE(opaque->alpha.empty());
 }
 
+TEST(ImageDecodeTest, GifTransparencyAndFramesOffTheScreen) {
+  // A graphic control block making index 1 (the frame's only colour) transparent, before the frame.
+  std::vector<std::uint8_t> clear = gif_image(3, 2);
+  const std::vector<std::uint8_t> control = bytes_of({0x21, 0xF9, 4, 1, 0, 0, 1, 0});
+  clear.insert(clear.begin() + 19, control.begin(), control.end());
+  const std::optional<RgbImage> image = decode_image(clear);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->alpha, std::vector<std::uint8_t>(6, 0));
+  // A frame placed past the screen's edge is cut to the screen; what it leaves uncovered is transparent.
+  std::vector<std::uint8_t> shifted = gif_image(2, 2);
+  shifted[6] = 3;    // screen 3 wide
+  shifted[19 + 1] = 2;  // frame at x = 2: its second column lies off the screen
+  const std::optional<RgbImage> cut = decode_image(shifted);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->width, 3u);
+  EXPECT_EQ(cut->alpha, (std::vector<std::uint8_t>{0, 0, 255, 0, 0, 255}));
+}
+
 TEST(ImageDecodeTest, JpegsKeepTheirBytesWhenTheFileCanHoldThem) {
   const std::vector<std::uint8_t> rgb = jpeg_image(16, 8);
   const std::optional<Picture> picture = load_picture(rgb);
@@ -356,6 +374,24 @@ TEST(PlaceImageTest, DrawnAtTheCursorOrOnANewPage) {
     EXPECT_NEAR(to_mm(op.w), size.width, 1e-3);
     EXPECT_NEAR(to_mm(op.h), size.height, 1e-3);
   }
+}
+
+TEST(PlaceImageTest, DeepInAListAPictureKeepsItsWidthAndStaysOnThePage) {
+  TempDir dir;
+  dir.write("large.png", png_image(1200, 300));
+  std::string markdown;
+  for (int level = 0; level < 40; ++level) markdown += std::string(static_cast<std::size_t>(level) * 2, ' ') + "- niveau\n";
+  markdown += std::string(80, ' ') + "![large](large.png)\n";
+  export_markdown(dir.file("deep.pdf"), markdown, {}, "", "", dir.file("deep.md"));
+  PdfProbe probe(dir.file("deep.pdf"));
+  ASSERT_EQ(probe.images().size(), 1u);
+  const ImageOp& op = probe.images()[0];
+  EXPECT_GT(to_mm(op.x), 150) << "drawn at its deep indent";
+  EXPECT_GE(to_mm(op.w), kImageMinWidthMm - 1e-3);
+  EXPECT_GT(to_mm(op.h), 0);
+  EXPECT_GE(to_mm(op.x), 20 - 1e-3);
+  EXPECT_LE(to_mm(op.x + op.w), 190 + 1e-3);
+  EXPECT_TRUE(probe.qpdf_check_ok());
 }
 
 TEST(PlaceImageTest, LocalFilesByContentAndFailuresLeaveTheWriterAlone) {
