@@ -2,7 +2,11 @@
 
 #include "pdf_export/pdf_syntax.hpp"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <functional>
 #include <string_view>
 
@@ -18,11 +22,8 @@ std::uint8_t paeth(int a, int b, int c) {
   return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
-// The predicted byte of filter `type` for the sample at `i` of a row.
-std::uint8_t predicted(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t i, int bpp) {
-  const int left = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
-  const int up = above != nullptr ? above[i] : 0;
-  const int corner = above != nullptr && i >= static_cast<std::size_t>(bpp) ? above[i - bpp] : 0;
+// The predicted byte of filter `type` (1 to 4) from the left, upper and upper-left samples.
+std::uint8_t predicted(int type, int left, int up, int corner) {
   switch (type) {
     case 1: return static_cast<std::uint8_t>(left);
     case 2: return static_cast<std::uint8_t>(up);
@@ -30,6 +31,75 @@ std::uint8_t predicted(int type, const std::uint8_t* row, const std::uint8_t* ab
     case 4: return paeth(left, up, corner);
     default: return 0;
   }
+}
+
+int magnitude(int residue) { return std::abs(static_cast<int>(static_cast<std::int8_t>(residue))); }
+
+// One row led by the filter type whose output, read as signed bytes, sums smallest (the usual choice).
+void predict_row(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride, int bpp,
+                 std::uint8_t* target) {
+  std::uint64_t cost[5] = {};
+  for (std::size_t i = 0; i < stride; ++i) {
+    const int x = row[i];
+    const int left = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
+    const int up = above != nullptr ? above[i] : 0;
+    const int corner = above != nullptr && i >= static_cast<std::size_t>(bpp) ? above[i - bpp] : 0;
+    cost[0] += static_cast<std::uint64_t>(magnitude(x));
+    cost[1] += static_cast<std::uint64_t>(magnitude(x - left));
+    cost[2] += static_cast<std::uint64_t>(magnitude(x - up));
+    cost[3] += static_cast<std::uint64_t>(magnitude(x - (left + up) / 2));
+    cost[4] += static_cast<std::uint64_t>(magnitude(x - paeth(left, up, corner)));
+  }
+  int best = 0;
+  for (int type = 1; type < 5; ++type) {
+    if (cost[type] < cost[best]) best = type;
+  }
+  target[0] = static_cast<std::uint8_t>(best);
+  for (std::size_t i = 0; i < stride; ++i) {
+    const int left = i >= static_cast<std::size_t>(bpp) ? row[i - bpp] : 0;
+    const int up = above != nullptr ? above[i] : 0;
+    const int corner = above != nullptr && i >= static_cast<std::size_t>(bpp) ? above[i - bpp] : 0;
+    target[i + 1] = static_cast<std::uint8_t>(row[i] - predicted(best, left, up, corner));
+  }
+}
+
+// The predicted rows compressed as they are made, so that no second copy of the picture is held.
+std::vector<std::uint8_t> deflate_predicted(std::span<const std::uint8_t> samples, std::uint32_t width,
+                                            std::uint32_t height, int channels) {
+  const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  z_stream zs{};
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("compression of a PDF stream failed");
+  std::vector<std::uint8_t> row(stride + 1);
+  std::vector<std::uint8_t> out(std::max<std::size_t>(4096, samples.size() / 8));
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  for (std::size_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    if (!last) {
+      const std::uint8_t* current = samples.data() + y * stride;
+      predict_row(current, y > 0 ? current - stride : nullptr, stride, channels, row.data());
+      zs.next_in = row.data();
+      zs.avail_in = static_cast<uInt>(row.size());
+    }
+    for (;;) {
+      if (zs.avail_out == 0) {
+        const std::size_t used = out.size();
+        out.resize(used * 2);
+        zs.next_out = out.data() + used;
+        zs.avail_out = static_cast<uInt>(out.size() - used);
+      }
+      const int result = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+      if (result == Z_STREAM_END) break;
+      if (result != Z_OK && result != Z_BUF_ERROR) {
+        deflateEnd(&zs);
+        throw std::runtime_error("compression of a PDF stream failed");
+      }
+      if (!last && zs.avail_in == 0) break;
+    }
+  }
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
 }
 
 std::string_view jpeg_colour_space(int components) {
@@ -40,42 +110,14 @@ std::string_view jpeg_colour_space(int components) {
 
 }  // namespace
 
-std::vector<std::uint8_t> png_predicted_rows(std::span<const std::uint8_t> samples, std::uint32_t width,
-                                             std::uint32_t height, int channels) {
-  const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(height) * (stride + 1));
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = samples.data() + y * stride;
-    const std::uint8_t* above = y > 0 ? row - stride : nullptr;
-    // The usual choice: the filter whose output, read as signed bytes, sums smallest.
-    std::uint64_t cost[5] = {};
-    for (std::size_t i = 0; i < stride; ++i) {
-      for (int type = 0; type < 5; ++type) {
-        const auto residue = static_cast<std::int8_t>(row[i] - predicted(type, row, above, i, channels));
-        cost[type] += static_cast<std::uint64_t>(std::abs(static_cast<int>(residue)));
-      }
-    }
-    int best = 0;
-    for (int type = 1; type < 5; ++type) {
-      if (cost[type] < cost[best]) best = type;
-    }
-    std::uint8_t* target = out.data() + y * (stride + 1);
-    target[0] = static_cast<std::uint8_t>(best);
-    for (std::size_t i = 0; i < stride; ++i) {
-      target[i + 1] = static_cast<std::uint8_t>(row[i] - predicted(best, row, above, i, channels));
-    }
-  }
-  return out;
-}
-
 ImageStream rgb_image_stream(const RgbImage& image) {
   ImageStream stream;
   stream.dictionary = "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /DecodeParms << /Predictor 15"
                       " /Colors 3 /BitsPerComponent 8 /Columns " +
                       std::to_string(image.width) + " >>";
-  stream.data = deflate_bytes(png_predicted_rows(image.pixels, image.width, image.height, 3));
+  stream.data = deflate_predicted(image.pixels, image.width, image.height, 3);
   if (!image.alpha.empty()) {
-    stream.deflated_alpha = deflate_bytes(png_predicted_rows(image.alpha, image.width, image.height, 1));
+    stream.deflated_alpha = deflate_predicted(image.alpha, image.width, image.height, 1);
   }
   return stream;
 }

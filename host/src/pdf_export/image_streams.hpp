@@ -11,10 +11,7 @@
 
 namespace pennaro::pdf {
 
-// Rows of `channels` bytes per pixel, each led by the PNG filter type (0 to 4) that makes it smallest.
-std::vector<std::uint8_t> png_predicted_rows(std::span<const std::uint8_t> samples, std::uint32_t width,
-                                             std::uint32_t height, int channels);
-
+// Rows led by the PNG filter type (0 to 4) that makes each smallest, compressed as they are made.
 ImageStream rgb_image_stream(const RgbImage& image);
 ImageStream jpeg_image_stream(const JpegImage& image);
 
