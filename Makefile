@@ -10,7 +10,7 @@ APT_PACKAGES := \
 	qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin \
 	libboost-json1.81-dev libicu-dev \
 	libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm \
-	libfreetype-dev libharfbuzz-dev zlib1g-dev libstb-dev libwebp-dev \
+	libfreetype-dev libharfbuzz-dev zlib1g-dev libwebp-dev \
 	libjpeg62-turbo-dev libpng-dev libgif-dev \
 	libcurl4-openssl-dev libbrotli-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji \
 	fonts-noto-core fonts-noto-cjk qt6-translations-l10n \

@@ -7,8 +7,10 @@
 
 namespace pennaro {
 
-// Every line outside a fence opened by three backticks gets its "^" pairs as
-// <sup> and then its "~" pairs as <sub>; fence lines are copied unchanged.
+// Every line outside a fenced code block (backticks or tildes) and outside an indented
+// code block gets its "^" pairs as <sup> and then its "~" pairs as <sub>. Within a line,
+// code spans, link and image targets, reference definitions and autolinks and bare web
+// addresses are copied unchanged, and no pair reaches across them.
 std::string HtmlPrePass(std::string_view markdown);
 
 // One delimiter over one line: a pair whose content is not empty and has no

@@ -1,35 +1,44 @@
 #include "pdf_export/image_decode.hpp"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_GIF
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
+#include "pdf_export/image_decoders.hpp"
+
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace pennaro::pdf {
-namespace {
-
-bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, const char* signature) {
-  const std::size_t length = std::strlen(signature);
-  return bytes.size() >= offset + length && std::memcmp(bytes.data() + offset, signature, length) == 0;
-}
+namespace decoders {
 
 bool within_limit(std::uint64_t width, std::uint64_t height, std::uint64_t bytes_per_pixel, std::size_t limit) {
-  return width > 0 && height > 0 && width * height * bytes_per_pixel <= limit;
+  // Each factor is below 2^32, so the products cannot wrap before the comparison.
+  if (width == 0 || height == 0 || width > 0xFFFFFFFFu || height > 0xFFFFFFFFu) return false;
+  const std::uint64_t pixels = width * height;
+  return pixels <= limit && pixels * bytes_per_pixel <= limit;
 }
 
-// The first frame of an animation, composed on its canvas, alpha dropped.
+RgbImage from_rgba(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba) {
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  RgbImage image{width, height, std::vector<std::uint8_t>(pixels * 3), {}};
+  bool opaque = true;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::memcpy(&image.pixels[i * 3], &rgba[i * 4], 3);
+    opaque = opaque && rgba[i * 4 + 3] == 255;
+  }
+  if (!opaque) {
+    image.alpha.resize(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) image.alpha[i] = rgba[i * 4 + 3];
+  }
+  return image;
+}
+
+namespace {
+
+// The first frame of an animation, composed on its canvas.
 std::optional<RgbImage> decode_animated_webp(std::span<const std::uint8_t> bytes, std::size_t limit,
                                              const WebPBitstreamFeatures& features) {
-  // The canvas is decoded as RGBA: four bytes per pixel.
-  if (!within_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), 4,
+  // The canvas is decoded as RGBA, then split: seven bytes per pixel at most.
+  if (!within_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), 8,
                     limit)) {
     return std::nullopt;
   }
@@ -43,57 +52,80 @@ std::optional<RgbImage> decode_animated_webp(std::span<const std::uint8_t> bytes
   WebPAnimInfo info;
   std::uint8_t* rgba = nullptr;
   int timestamp = 0;
-  if (WebPAnimDecoderGetInfo(decoder, &info) != 0 && WebPAnimDecoderGetNext(decoder, &rgba, &timestamp) != 0) {
-    image = RgbImage{info.canvas_width, info.canvas_height, {}};
-    const std::size_t pixels = static_cast<std::size_t>(info.canvas_width) * info.canvas_height;
-    image->pixels.resize(pixels * 3);
-    for (std::size_t i = 0; i < pixels; ++i) std::memcpy(&image->pixels[i * 3], &rgba[i * 4], 3);
+  if (WebPAnimDecoderGetInfo(decoder, &info) != 0 &&
+      within_limit(info.canvas_width, info.canvas_height, 8, limit) &&
+      WebPAnimDecoderGetNext(decoder, &rgba, &timestamp) != 0) {
+    image = from_rgba(info.canvas_width, info.canvas_height, rgba);
   }
   WebPAnimDecoderDelete(decoder);
   return image;
 }
 
+}  // namespace
+
 std::optional<RgbImage> decode_webp(std::span<const std::uint8_t> bytes, std::size_t limit) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return std::nullopt;
   if (features.has_animation) return decode_animated_webp(bytes, limit, features);
-  const std::uint64_t per_pixel = features.has_alpha ? 4 : 3;
-  if (!within_limit(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height),
-                    per_pixel, limit)) {
-    return std::nullopt;
+  const auto width = static_cast<std::uint64_t>(features.width);
+  const auto height = static_cast<std::uint64_t>(features.height);
+  if (!within_limit(width, height, features.has_alpha ? 8 : 3, limit)) return std::nullopt;
+  int w = 0;
+  int h = 0;
+  if (features.has_alpha) {
+    std::uint8_t* rgba = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
+    if (rgba == nullptr) return std::nullopt;
+    RgbImage image = from_rgba(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), rgba);
+    WebPFree(rgba);
+    return image;
   }
-  int width = 0;
-  int height = 0;
-  std::uint8_t* rgb = WebPDecodeRGB(bytes.data(), bytes.size(), &width, &height);
+  std::uint8_t* rgb = WebPDecodeRGB(bytes.data(), bytes.size(), &w, &h);
   if (rgb == nullptr) return std::nullopt;
-  RgbImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
-  image.pixels.assign(rgb, rgb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  RgbImage image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}, {}};
+  image.pixels.assign(rgb, rgb + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   WebPFree(rgb);
   return image;
 }
 
-std::optional<RgbImage> decode_with_stb(std::span<const std::uint8_t> bytes, std::size_t limit) {
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return std::nullopt;
-  const std::uint64_t sample_bytes = stbi_is_16_bit_from_memory(data, length) != 0 ? 2 : 1;
-  const std::uint64_t per_pixel = static_cast<std::uint64_t>(std::max(channels, 3)) * sample_bytes;
-  if (!within_limit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), per_pixel, limit)) {
-    return std::nullopt;
+}  // namespace decoders
+
+namespace {
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::size_t offset, const char* signature) {
+  const std::size_t length = std::strlen(signature);
+  return bytes.size() >= offset + length && std::memcmp(bytes.data() + offset, signature, length) == 0;
+}
+
+std::optional<Picture> as_picture(std::optional<RgbImage> image) {
+  if (!image) return std::nullopt;
+  return Picture{std::move(*image), 1};
+}
+
+std::optional<Picture> decode(std::span<const std::uint8_t> bytes, std::size_t limit, bool keep_jpeg) {
+  const std::optional<ImageFormat> format = sniff_image_format(bytes);
+  if (!format) return std::nullopt;
+  switch (*format) {
+    case ImageFormat::png: return as_picture(decoders::decode_png(bytes, limit));
+    case ImageFormat::jpeg: return decoders::decode_jpeg(bytes, limit, keep_jpeg);
+    case ImageFormat::gif: return as_picture(decoders::decode_gif(bytes, limit));
+    case ImageFormat::webp: return as_picture(decoders::decode_webp(bytes, limit));
+    case ImageFormat::bmp: return as_picture(decoders::decode_bmp(bytes, limit));
   }
-  // Three channels asked for: grey is spread, alpha dropped, 16-bit samples reduced; a GIF gives its first frame.
-  stbi_uc* rgb = stbi_load_from_memory(data, length, &width, &height, &channels, 3);
-  if (rgb == nullptr) return std::nullopt;
-  RgbImage image{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
-  image.pixels.assign(rgb, rgb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-  stbi_image_free(rgb);
-  return image;
+  return std::nullopt;
 }
 
 }  // namespace
+
+std::uint32_t Picture::stored_width() const {
+  return std::visit([](const auto& image) { return image.width; }, content);
+}
+
+std::uint32_t Picture::stored_height() const {
+  return std::visit([](const auto& image) { return image.height; }, content);
+}
+
+std::uint32_t Picture::upright_width() const { return orientation >= 5 ? stored_height() : stored_width(); }
+std::uint32_t Picture::upright_height() const { return orientation >= 5 ? stored_width() : stored_height(); }
 
 std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, 0, "\x89PNG\r\n\x1a\n")) return ImageFormat::png;
@@ -105,10 +137,13 @@ std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> byte
 }
 
 std::optional<RgbImage> decode_image(std::span<const std::uint8_t> bytes, std::size_t memory_limit) {
-  const std::optional<ImageFormat> format = sniff_image_format(bytes);
-  if (!format) return std::nullopt;
-  if (*format == ImageFormat::webp) return decode_webp(bytes, memory_limit);
-  return decode_with_stb(bytes, memory_limit);
+  std::optional<Picture> picture = decode(bytes, memory_limit, false);
+  if (!picture) return std::nullopt;
+  return std::get<RgbImage>(std::move(picture->content));
+}
+
+std::optional<Picture> load_picture(std::span<const std::uint8_t> bytes, std::size_t memory_limit) {
+  return decode(bytes, memory_limit, true);
 }
 
 }  // namespace pennaro::pdf

@@ -1,6 +1,7 @@
 #include "pdf_export/pdf_document.hpp"
 
 #include "pdf_export/embedded_font.hpp"
+#include "pdf_export/image_streams.hpp"
 #include "pdf_export/pdf_syntax.hpp"
 #include "pdf_export/utf8.hpp"
 #include "pdf_export/winansi.hpp"
@@ -312,28 +313,47 @@ void PdfDocument::add_line(LayerHandle layer, PointPt from, PointPt to) {
                          format_number(to.y) + " l S\n";
 }
 
-void PdfDocument::add_image(LayerHandle layer, const RgbImage& image, float x_pt, float y_pt, float width_pt,
-                            float height_pt) {
+std::size_t PdfDocument::find_image(std::uint32_t width, std::uint32_t height,
+                                    const std::uint64_t (&fingerprint)[2]) const {
   // A picture drawn several times is stored once; two independent 64-bit hashes tell pictures apart.
-  const std::string_view pixels(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
-  std::uint64_t fnv = 14695981039346656037ull;
-  for (unsigned char b : pixels) fnv = (fnv ^ b) * 1099511628211ull;
-  const std::uint64_t fingerprint[2] = {fnv, std::hash<std::string_view>{}(pixels)};
   std::size_t index = 0;
   while (index < images_.size() &&
-         !(images_[index].width == image.width && images_[index].height == image.height &&
+         !(images_[index].width == width && images_[index].height == height &&
            images_[index].fingerprint[0] == fingerprint[0] && images_[index].fingerprint[1] == fingerprint[1])) {
     ++index;
   }
+  return index;
+}
+
+void PdfDocument::add_image(LayerHandle layer, const RgbImage& image, float x_pt, float y_pt, float width_pt,
+                            float height_pt, ImageOrientation orientation) {
+  std::uint64_t fingerprint[2];
+  image_fingerprint(image.pixels, image.alpha, fingerprint);
+  const std::size_t index = find_image(image.width, image.height, fingerprint);
   if (index == images_.size()) {
     // Compressed at once, so the raw pixels of many pictures are never held together.
-    images_.push_back(
-        ImageEntry{image.width, image.height, {fingerprint[0], fingerprint[1]}, deflate_bytes(image.pixels)});
+    images_.push_back(ImageEntry{image.width, image.height, {fingerprint[0], fingerprint[1]}, rgb_image_stream(image)});
   }
+  draw_image(layer, index, x_pt, y_pt, width_pt, height_pt, orientation);
+}
+
+void PdfDocument::add_image(LayerHandle layer, const JpegImage& image, float x_pt, float y_pt, float width_pt,
+                            float height_pt, ImageOrientation orientation) {
+  std::uint64_t fingerprint[2];
+  image_fingerprint(image.bytes, {}, fingerprint);
+  const std::size_t index = find_image(image.width, image.height, fingerprint);
+  if (index == images_.size()) {
+    images_.push_back(ImageEntry{image.width, image.height, {fingerprint[0], fingerprint[1]}, jpeg_image_stream(image)});
+  }
+  draw_image(layer, index, x_pt, y_pt, width_pt, height_pt, orientation);
+}
+
+void PdfDocument::draw_image(LayerHandle layer, std::size_t index, float x_pt, float y_pt, float width_pt,
+                             float height_pt, ImageOrientation orientation) {
   Page& p = page(layer);
   add_unique(p.images, index);
-  p.content += "q " + format_number(width_pt) + " 0 0 " + format_number(height_pt) + " " + format_number(x_pt) +
-               " " + format_number(y_pt) + " cm /Im" + std::to_string(index) + " Do Q\n";
+  p.content += "q " + image_matrix(x_pt, y_pt, width_pt, height_pt, orientation) + " cm /Im" +
+               std::to_string(index) + " Do Q\n";
 }
 
 void PdfDocument::add_bookmark(std::string title, PageHandle page) {
@@ -443,12 +463,18 @@ std::vector<std::uint8_t> PdfDocument::save() const {
 
   std::vector<int> image_object(images_.size());
   for (std::size_t i = 0; i < images_.size(); ++i) {
+    const ImageEntry& image = images_[i];
+    const std::string size = "/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height);
     image_object[i] = file.reserve();
-    file.stream(image_object[i],
-                "/Type /XObject /Subtype /Image /Width " + std::to_string(images_[i].width) + " /Height " +
-                    std::to_string(images_[i].height) +
-                    " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                images_[i].deflated);
+    std::string mask;
+    if (!image.stream.deflated_alpha.empty()) {
+      const int smask = file.reserve();
+      file.stream(smask, "/Type /XObject /Subtype /Image " + size + " " + soft_mask_dictionary(image.width),
+                  image.stream.deflated_alpha);
+      mask = " /SMask " + ref(smask);
+    }
+    file.stream(image_object[i], "/Type /XObject /Subtype /Image " + size + " " + image.stream.dictionary + mask,
+                image.stream.data);
   }
 
   std::vector<int> page_object(pages_.size());

@@ -42,10 +42,32 @@ struct RgbImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> pixels;
+  // One coverage byte per pixel (0 transparent, 255 opaque); empty for an opaque picture.
+  std::vector<std::uint8_t> alpha = {};
 };
+
+// A baseline or progressive JPEG stored as it came: the file's own bytes, decoded by the reader.
+struct JpegImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int components = 3;          // 1 grey, 3 RGB (stored as YCbCr unless `ycc` is false), 4 CMYK
+  bool ycc = true;             // three components stored as YCbCr
+  bool inverted_cmyk = false;  // Adobe's CMYK, written with inverted samples
+  std::vector<std::uint8_t> bytes;
+};
+
+// How a stored picture turns to be seen upright, by the EXIF orientation numbers 1 to 8.
+using ImageOrientation = std::uint8_t;
 
 class EmbeddedFont;
 struct ShapedGlyph;
+
+// An image XObject's dictionary entries (size and /Length aside) and its stream, ready for the file.
+struct ImageStream {
+  std::string dictionary;
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> deflated_alpha;  // the soft mask's samples, when there is one
+};
 
 class PdfDocument {
  public:
@@ -85,9 +107,13 @@ class PdfDocument {
                   FontHandle font);
   void set_outline_thickness(LayerHandle layer, float thickness_pt);
   void add_line(LayerHandle layer, PointPt from, PointPt to);
-  // The picture stretched over the rectangle whose lower-left corner is (x, y) pt.
+  // The picture, turned upright by `orientation`, stretched over the rectangle whose lower-left corner
+  // is (x, y) pt. Pixels are compressed with Flate and the PNG predictors; alpha becomes a soft mask.
   void add_image(LayerHandle layer, const RgbImage& image, float x_pt, float y_pt, float width_pt,
-                 float height_pt);
+                 float height_pt, ImageOrientation orientation = 1);
+  // The same for a JPEG, whose bytes go into the file unchanged.
+  void add_image(LayerHandle layer, const JpegImage& image, float x_pt, float y_pt, float width_pt,
+                 float height_pt, ImageOrientation orientation = 1);
   // A top-level outline entry that opens `page`.
   void add_bookmark(std::string title, PageHandle page);
 
@@ -119,7 +145,7 @@ class PdfDocument {
     std::uint32_t width;
     std::uint32_t height;
     std::uint64_t fingerprint[2];
-    std::vector<std::uint8_t> deflated;
+    ImageStream stream;
   };
   struct Bookmark {
     std::string title;
@@ -128,6 +154,10 @@ class PdfDocument {
 
   Page& page(LayerHandle layer);
   std::pair<std::size_t, std::uint8_t> colour_code(std::size_t font, std::uint32_t gid, std::string_view text);
+  // The index of the stored picture with this size and fingerprint, or images_.size().
+  std::size_t find_image(std::uint32_t width, std::uint32_t height, const std::uint64_t (&fingerprint)[2]) const;
+  void draw_image(LayerHandle layer, std::size_t index, float x_pt, float y_pt, float width_pt, float height_pt,
+                  ImageOrientation orientation);
 
   std::string title_;
   std::vector<Page> pages_;

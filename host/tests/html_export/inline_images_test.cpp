@@ -1,11 +1,18 @@
 #include "html_export/inline_images.hpp"
 #include "html_export/base64.hpp"
 #include "html_export/temp_folder.hpp"
+#include "html_export/thread_time.hpp"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pennaro {
 namespace {
+
+using testing::time_over_floor;
 
 using testing::kTinyPng;
 using testing::kTinyPngBase64;
@@ -86,6 +93,41 @@ TEST_F(InlineImages, ScanIsTextualAndKeepsTheRest) {
   // The description may run over lines; no closing "]" at all leaves the text alone.
   EXPECT_EQ(inline_here("![a\nb](logo.png)"), "![a\nb](" + data_url() + ")");
   EXPECT_EQ(inline_here("![a(logo.png)"), "![a(logo.png)");
+}
+
+TEST_F(InlineImages, TargetsBetweenAngleBracketsAreReadWithoutThem) {
+  folder.write("mon logo.png", kTinyPng);
+  EXPECT_EQ(inline_here("![a](<mon logo.png>)"), "![a](" + data_url() + ")");
+  EXPECT_EQ(inline_here("![a](<logo.png>)"), "![a](" + data_url() + ")");
+  EXPECT_EQ(inline_images("![a](<file://" + folder.path("mon logo.png") + ">)", std::nullopt),
+            "![a](" + data_url() + ")");
+  // Unreadable: kept exactly as written, brackets included.
+  EXPECT_EQ(inline_here("![a](<absent.png>)"), "![a](<absent.png>)");
+}
+
+TEST_F(InlineImages, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(mkfifo(folder.path("tube.png").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.path("dossier.png"));
+  // Neither waits for a writer nor reads without end.
+  for (std::string_view text : {"![a](tube.png)", "![a](dossier.png)", "![a](/dev/zero.png)", "![a](/dev/zero)"}) {
+    EXPECT_EQ(inline_here(text), text);
+  }
+}
+
+// Unclosed "![" over and over: each used to look for its "]" (or its ")") to the end of the text.
+// Ten times the text may take at most fifteen times the time (against a linear floor).
+TEST_F(InlineImages, TimeGrowsInProportionToTheText) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text + "]";
+  };
+  const auto inline_unchanged = [&](const std::string& text) { EXPECT_EQ(inline_here(text), text); };
+  for (std::string_view piece : {"![a", "![a]", "![a](", "!["}) {
+    const double small = time_over_floor(repeated(piece, 20000), inline_unchanged);
+    const double large = time_over_floor(repeated(piece, 200000), inline_unchanged);
+    EXPECT_LE(large * 10, 15 * small) << piece;
+  }
 }
 
 TEST_F(InlineImages, RelativeSourceWithoutFolderResolvesAgainstTheWorkingFolder) {

@@ -1,10 +1,14 @@
 #include "html_export/escape_html.hpp"
 #include "html_export/html_pre_pass.hpp"
+#include "html_export/thread_time.hpp"
 
 #include <gtest/gtest.h>
 
+
 namespace pennaro {
 namespace {
+
+using testing::time_over_floor;
 
 struct PrePassCase {
   const char* name;
@@ -40,14 +44,49 @@ const PrePassCase kPrePass[] = {
     {"backtick_fence_spared", "```\nx^2^\n```\ny^2^\n", "```\nx^2^\n```\ny<sup>2</sup>\n"},
     {"indented_fence_with_info", "  ```js\nx^2^\n  ```\n", "  ```js\nx^2^\n  ```\n"},
     {"unclosed_fence_spares_the_rest", "```\nx^2^\ny^2^", "```\nx^2^\ny^2^"},
-    {"tilde_fence_not_spared", "~~~\nx^2^\n~~~\n", "~~~\nx<sup>2</sup>\n~~~\n"},
-    {"inline_code_not_spared", "`x^2^`", "`x<sup>2</sup>`"},
-    {"link_destination_not_spared", "[a](http://h/~a/~b)", "[a](http://h/<sub>a/</sub>b)"},
+    {"tilde_fence_spared", "~~~\nx^2^\n~~~\ny^2^\n", "~~~\nx^2^\n~~~\ny<sup>2</sup>\n"},
+    {"fence_closed_only_by_its_own_kind", "````\n```\nx^2^\n````\n", "````\n```\nx^2^\n````\n"},
+    {"backticks_in_info_make_no_fence", "``` a`b\nx^2^\n", "``` a`b\nx<sup>2</sup>\n"},
+    {"indented_code_spared", "texte\n\n    x^2^ ~/a ~/b\n", "texte\n\n    x^2^ ~/a ~/b\n"},
+    {"indented_list_text_not_code", "- a\n\n    x^2^\n", "- a\n\n    x<sup>2</sup>\n"},
+    {"continuation_line_not_code", "texte\n    x^2^\n", "texte\n    x<sup>2</sup>\n"},
+    {"code_span_spared", "`~/.profile, ~/.bash_profile` et x^2^", "`~/.profile, ~/.bash_profile` et x<sup>2</sup>"},
+    {"double_backtick_span", "``a ` ~b~`` ~c~", "``a ` ~b~`` <sub>c</sub>"},
+    {"unmatched_backtick_is_text", "`x ~a~", "`x <sub>a</sub>"},
+    {"pair_does_not_reach_across_code", "~a `b` c~", "~a `b` c~"},
+    {"link_destination_spared", "[a](http://h/~a/~b) ~c~", "[a](http://h/~a/~b) <sub>c</sub>"},
+    {"link_text_still_marked", "[x^2^](u)", "[x<sup>2</sup>](u)"},
+    {"link_with_title_and_parentheses", "[a](h/~a(~b) \"~t~\") ~c~", "[a](h/~a(~b) \"~t~\") <sub>c</sub>"},
+    {"angle_destination_spared", "![p](<mes ~a~ images.png>)", "![p](<mes ~a~ images.png>)"},
+    {"image_target_spared", "![x^2^](~a~.png)", "![x<sup>2</sup>](~a~.png)"},
+    {"reference_definition_spared", "[ref]: https://x.org/~bob/ \"~t~\"", "[ref]: https://x.org/~bob/ \"~t~\""},
+    {"autolink_spared", "<https://x.org/~bob/~> ~a~", "<https://x.org/~bob/~> <sub>a</sub>"},
+    {"mail_autolink_spared", "<~a~@x.org>", "<~a~@x.org>"},
+    {"bare_addresses_spared", "https://x.org/~bob/ puis www.x.org/~alice/ ~a~",
+     "https://x.org/~bob/ puis www.x.org/~alice/ <sub>a</sub>"},
+    {"html_tag_not_an_autolink", "<b>~a~</b>", "<b><sub>a</sub></b>"},
+    {"escaped_bracket_makes_no_link", "\\](~a~)", "\\](<sub>a</sub>)"},
     {"last_line_without_line_feed", "a\nb^c^", "a\nb<sup>c</sup>"},
     {"crlf_line", "x^2^\r\n", "x<sup>2</sup>\r\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, HtmlPrePassCases, ::testing::ValuesIn(kPrePass),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines built to make a careless scan go back over them: its time would grow with the square.
+// Ten times the line may take at most fifteen times the time (against a linear floor).
+TEST(HtmlPrePass, TimeGrowsInProportionToTheLine) {
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string line;
+    for (std::size_t i = 0; i < times; ++i) line += piece;
+    return line + "~";
+  };
+  const auto pre_pass = [](const std::string& line) { EXPECT_EQ(HtmlPrePass(line).size(), line.size()); };
+  for (std::string_view piece : {"](", "`` ` ", "](<a"}) {
+    const double small = time_over_floor(repeated(piece, 20000), pre_pass);
+    const double large = time_over_floor(repeated(piece, 200000), pre_pass);
+    EXPECT_LE(large * 10, 15 * small) << piece;
+  }
+}
 
 TEST(MarkPairsInLine, UsesTheGivenTag) {
   EXPECT_EQ(mark_pairs_in_line("a|b|", '|', "mark"), "a<mark>b</mark>");

@@ -417,7 +417,7 @@ TEST(BlockRenderTest, MissingImagesWriteTheirLine) {
 
 TEST(BlockRenderTest, PlacedImageWithCaption) {
   Drawing d;
-  d.dir.write("logo.png", png_image(400, 100));
+  d.dir.write("logo.png", png_image(1600, 400));  // wider than the text block at 96 dpi
   d.draw(build_export_tree("![Logo](logo.png)"));
   EXPECT_NEAR(d.writer.cursor, 20 + 44.5 + line_height(9.35f) + 2.619371, kTol);
   PdfProbe probe = d.probe();

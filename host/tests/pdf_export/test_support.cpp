@@ -1,9 +1,8 @@
 #include "test_support.hpp"
 
+#include "image_fixtures.hpp"
 #include "pdf_export/text_layout.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -14,12 +13,6 @@
 
 namespace pennaro::pdf::testing {
 namespace {
-
-void append_to(void* context, void* data, int size) {
-  auto& out = *static_cast<std::vector<std::uint8_t>*>(context);
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  out.insert(out.end(), bytes, bytes + size);
-}
 
 std::vector<std::uint8_t> solid(int w, int h, int channels, std::initializer_list<std::uint8_t> colour) {
   std::vector<std::uint8_t> pixels;
@@ -56,33 +49,17 @@ void TempDir::write(const std::string& name, const std::string& text) const {
 }
 
 std::vector<std::uint8_t> png_image(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  std::vector<std::uint8_t> out;
-  const std::vector<std::uint8_t> pixels = solid(w, h, 3, {r, g, b});
-  stbi_write_png_to_func(append_to, &out, w, h, 3, pixels.data(), w * 3);
-  return out;
+  return encode_png(w, h, 3, solid(w, h, 3, {r, g, b}));
 }
 
 std::vector<std::uint8_t> png_rgba_image(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                          std::uint8_t a) {
-  std::vector<std::uint8_t> out;
-  const std::vector<std::uint8_t> pixels = solid(w, h, 4, {r, g, b, a});
-  stbi_write_png_to_func(append_to, &out, w, h, 4, pixels.data(), w * 4);
-  return out;
+  return encode_png(w, h, 4, solid(w, h, 4, {r, g, b, a}));
 }
 
-std::vector<std::uint8_t> jpeg_image(int w, int h) {
-  std::vector<std::uint8_t> out;
-  const std::vector<std::uint8_t> pixels = solid(w, h, 3, {30, 120, 200});
-  stbi_write_jpg_to_func(append_to, &out, w, h, 3, pixels.data(), 90);
-  return out;
-}
+std::vector<std::uint8_t> jpeg_image(int w, int h) { return encode_jpeg(w, h, 3, solid(w, h, 3, {30, 120, 200})); }
 
-std::vector<std::uint8_t> bmp_image(int w, int h) {
-  std::vector<std::uint8_t> out;
-  const std::vector<std::uint8_t> pixels = solid(w, h, 3, {10, 200, 10});
-  stbi_write_bmp_to_func(append_to, &out, w, h, 3, pixels.data());
-  return out;
-}
+std::vector<std::uint8_t> bmp_image(int w, int h) { return encode_bmp(w, h, solid(w, h, 3, {10, 200, 10})); }
 
 std::vector<std::uint8_t> gif_image(int w, int h, bool second_frame) {
   // GIF89a, a two-colour global palette, frames of one colour index, LZW minimum code size 2.

@@ -1,0 +1,36 @@
+// Timing for the complexity tests.
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+namespace pennaro::testing {
+
+// Processor time of this thread: what other programs on a busy machine take is not counted.
+inline double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The least time of five runs of `work` over `text`, as a multiple of a linear floor over the same
+// text (a copy and a count of one byte), so that a larger text's slower memory is not held against it.
+template <typename Work>
+double time_over_floor(const std::string& text, Work work) {
+  double best = 1e9;
+  double floor = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    double start = thread_seconds();
+    work(text);
+    best = std::min(best, thread_seconds() - start);
+    start = thread_seconds();
+    const std::string copy = text;
+    volatile auto count = std::count(copy.begin(), copy.end(), '(');
+    (void)count;
+    floor = std::min(floor, thread_seconds() - start);
+  }
+  return best / floor;
+}
+
+}  // namespace pennaro::testing
