@@ -1,12 +1,12 @@
 // Wikilinks: a `link` mark flagged `data-wikilink`, written "[[Nom]]" and pointing to "Nom.md".
 import { InputRule } from '@tiptap/core';
 import Link from '@tiptap/extension-link';
-import { Fragment, type Mark, type Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, type Mark, type Node as PmNode, type TagParseRule } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { StateInline } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 import { useOnce } from '../util/markdown-it-once';
-import { isAutolinkTarget, writeDestination } from '../util/markdown-destination';
+import { isAutolinkTarget, writeDestination, writeTitle } from '../util/markdown-destination';
 
 export function isValidWikiName(name: string): boolean {
   return name.length > 0 && !/[[\]\r\n]/.test(name);
@@ -102,15 +102,25 @@ export const linkMarkdown = {
     state.inAutolink = undefined;
     if (isWiki(mark)) return ']]';
     if (verbatim) return '>';
-    return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + ')';
+    const title: string | null = mark.attrs.title;
+    return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + (title ? writeTitle(title) : '') + ')';
   },
   mixable: true,
 };
 
 export const WikiLink = Link.extend({
+  // An empty target (a link to the document itself) is kept; other targets pass the link filter.
+  parseHTML() {
+    return (this.parent?.() ?? []).map((rule): TagParseRule => {
+      const tagRule = rule as TagParseRule;
+      return { ...tagRule, getAttrs: (dom) => (dom.getAttribute('href') === '' ? null : (tagRule.getAttrs?.(dom) ?? null)) };
+    });
+  },
+
   addAttributes() {
     return {
       ...this.parent?.(),
+      title: { default: null, parseHTML: (element: HTMLElement) => element.getAttribute('title') },
       'data-wikilink': {
         default: null,
         parseHTML: (element: HTMLElement) => element.getAttribute('data-wikilink'),

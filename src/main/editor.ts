@@ -14,7 +14,7 @@ import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { CodeBlockWithCopy } from './code-block';
-import { ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
+import { CodeMd, ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 
 export interface EditorPrefs {
   autoClosePairs: boolean;
@@ -39,7 +39,8 @@ export interface EditorSetup {
 
 export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, searchReplace?: AnyExtension): AnyExtension[] {
   return [
-    StarterKit.configure({ heading: { levels: [1, 2, 3, 4, 5, 6] }, codeBlock: false }),
+    StarterKit.configure({ heading: { levels: [1, 2, 3, 4, 5, 6] }, codeBlock: false, code: false }),
+    CodeMd,
     CodeBlockWithCopy,
     WikiLink.configure({
       openOnClick: false,

@@ -1,4 +1,5 @@
 // The editor's Markdown settings and the written forms that differ from tiptap-markdown's.
+import Code from '@tiptap/extension-code';
 import Image from '@tiptap/extension-image';
 import Table, { TableView } from '@tiptap/extension-table';
 import type { Editor } from '@tiptap/core';
@@ -10,9 +11,11 @@ import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
 import { withWikilinksInnermost } from '../extensions/wikilink';
-import { writeDestination } from '../util/markdown-destination';
+import { writeDestination, writeTitle } from '../util/markdown-destination';
+import { isAllowedLinkTarget } from '../extensions/wikilink';
 import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
+import { serializeBulletList, serializeListItem, serializeOrderedList, serializeTaskItem } from './markdown-lists';
 
 type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean };
 
@@ -39,15 +42,9 @@ function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, in
 }
 
 function serializeImage(state: WriterState, node: PmNode): void {
-  const { alt, src, title } = node.attrs as { alt: string | null; src: string | null; title: string | null };
-  state.write(
-    '![' +
-      state.esc(alt || '') +
-      '](' +
-      writeDestination(src || '', /[()]/g) +
-      (title ? ' "' + title.replace(/"/g, '\\"') + '"' : '') +
-      ')',
-  );
+  const { alt, src, title, href } = node.attrs as { alt: string | null; src: string | null; title: string | null; href: string | null };
+  const image = '![' + state.esc(alt || '') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
+  state.write(href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + ')');
   // An image is a block: the next block starts after a blank line (not inside a table cell).
   if (!state.inTable) state.closeBlock(node);
 }
@@ -61,13 +58,35 @@ export function isKeptImageSource(src: string | null): boolean {
   return !/^data:/i.test(src.trim()) || KEPT_DATA_IMAGE.test(src.trim());
 }
 
+// The target of a link around an image (a badge): the image is a block, so it cannot carry the
+// link mark; it keeps the target itself, which the link filter checks as for any link.
+function imageLinkTarget(el: HTMLElement): string | null {
+  const href = el.getAttribute('data-href');
+  return href !== null && isAllowedLinkTarget(href) ? href : null;
+}
+
 export const ImageMd = Image.extend({
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      href: {
+        default: null,
+        parseHTML: imageLinkTarget,
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.href === null ? {} : { 'data-href': attrs.href }),
+      },
+    };
+  },
   parseHTML() {
     return [{ tag: 'img[src]', getAttrs: (el: HTMLElement) => (isKeptImageSource(el.getAttribute('src')) ? null : false) }];
   },
   addStorage() {
     return { markdown: { serialize: serializeImage } };
   },
+});
+
+// A code span may be a link's text; it still takes no other formatting.
+export const CodeMd = Code.extend({
+  excludes: 'bold italic strike superscript subscript code',
 });
 
 // With resizable columns the table is drawn by a node view, which would drop the table's class.
@@ -90,9 +109,21 @@ function taskListPlugin(md: MarkdownIt): void {
 }
 
 export const TaskListMd = TaskList.extend({
+  // Tight as the other lists: read from the reader's HTML, true for a list made in the editor.
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      tight: {
+        default: true,
+        parseHTML: (element: HTMLElement) => element.getAttribute('data-tight') === 'true' || !element.querySelector('p'),
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.tight ? { 'data-tight': 'true' } : {}),
+      },
+    };
+  },
   addStorage() {
     return {
       markdown: {
+        serialize: serializeBulletList,
         parse: {
           setup(md: MarkdownIt) {
             useOnce(md, taskListPlugin);
@@ -106,9 +137,16 @@ export const TaskListMd = TaskList.extend({
   },
 });
 
-// The written forms of nodes that come from the starter kit.
+// The written forms of nodes that come from the starter kit and the task item.
 function patchStarterKitWriters(editor: Editor): void {
-  const specs: Record<string, unknown> = { text: serializeText, hardBreak: serializeHardBreak };
+  const specs: Record<string, unknown> = {
+    text: serializeText,
+    hardBreak: serializeHardBreak,
+    bulletList: serializeBulletList,
+    orderedList: serializeOrderedList,
+    listItem: serializeListItem,
+    taskItem: serializeTaskItem,
+  };
   for (const extension of editor.extensionManager.extensions) {
     const serialize = specs[extension.name];
     if (!serialize) continue;
@@ -117,11 +155,119 @@ function patchStarterKitWriters(editor: Editor): void {
   }
 }
 
+// The HTML that the reader renders carries a line break after some block elements; those are
+// dropped. A line break after an inline element (a link, a code span, emphasis…) is a soft break
+// and stays, so that it becomes a blank like any other.
+const BLOCK_TAGS = new Set([
+  'P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'BLOCKQUOTE', 'UL', 'OL', 'LI', 'PRE', 'TABLE', 'THEAD', 'TBODY', 'TR', 'TH',
+  'TD', 'HR', 'DIV',
+]);
+
+function dropBlockLineBreaks(root: HTMLElement): void {
+  root.querySelectorAll('*').forEach((el) => {
+    const next = el.nextSibling;
+    if (BLOCK_TAGS.has(el.tagName) && next?.nodeType === 3 && !el.closest('pre')) {
+      next.textContent = (next.textContent ?? '').replace(/^\n/, '');
+    }
+  });
+}
+
+// The editor's HTML reader drops every text node that is a lone line break (or one followed by
+// two blanks), which would glue "*a*" and "*b*" across a soft break and empty a code block's
+// blank lines. Outside code such a node is a blank; inside code its line breaks become "<br>",
+// which the code block reads back as line breaks.
+const LONE_BREAK = /^(\n\s\s|\n)$/;
+
+function keepLoneBreaks(root: HTMLElement): void {
+  const walker = root.ownerDocument.createTreeWalker(root, 4 /* text */);
+  const lone: Text[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (LONE_BREAK.test(node.nodeValue ?? '')) lone.push(node as Text);
+  }
+  for (const text of lone) {
+    if (!text.parentElement?.closest('pre')) {
+      text.nodeValue = ' ';
+      continue;
+    }
+    const parts = (text.nodeValue ?? '').split('\n');
+    const pieces: Node[] = [];
+    parts.forEach((part, i) => {
+      if (i) pieces.push(root.ownerDocument.createElement('br'));
+      if (part) pieces.push(root.ownerDocument.createTextNode(part));
+    });
+    text.replaceWith(...pieces);
+  }
+}
+
+// A list item holds a paragraph first; when its first block is another (a code block, a list, a
+// heading, a quote, an image), an empty paragraph goes before it so that the block stays inside
+// the item instead of being moved after the list.
+const NOT_PARAGRAPH = new Set(['PRE', 'UL', 'OL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'BLOCKQUOTE', 'TABLE', 'HR', 'IMG', 'DIV']);
+
+function openItemsWithParagraph(root: HTMLElement): void {
+  // Tightness is read from the paragraphs of a list; the ones added here do not count.
+  root.querySelectorAll('ul, ol').forEach((list) => {
+    if (!list.querySelector('p')) list.setAttribute('data-tight', 'true');
+  });
+  root.querySelectorAll('li').forEach((item) => {
+    let first = item.firstChild;
+    while (first && first.nodeType === 3 && !/\S/.test(first.nodeValue ?? '')) first = first.nextSibling;
+    if (first?.nodeType === 1 && NOT_PARAGRAPH.has((first as Element).tagName)) {
+      item.insertBefore(root.ownerDocument.createElement('p'), item.firstChild);
+    }
+  });
+}
+
+// An image inside a link or emphasis is a block all the same: every inline element around it
+// is split in two, up to its paragraph, which is split too. The target of a link around it is
+// kept on the image.
+function splitAround(child: Element): void {
+  const parent = child.parentElement!;
+  const before = parent.cloneNode(false) as Element;
+  while (parent.firstChild && parent.firstChild !== child) before.appendChild(parent.firstChild);
+  if (before.childNodes.length) parent.before(before);
+  parent.before(child);
+  if (!parent.childNodes.length) parent.remove();
+}
+
+function liftNestedImages(root: HTMLElement): void {
+  root.querySelectorAll('a[href] img').forEach((img) => {
+    if (!img.hasAttribute('data-href')) img.setAttribute('data-href', img.closest('a[href]')?.getAttribute('href') ?? '');
+  });
+  root.querySelectorAll('p img').forEach((img) => {
+    while (img.parentElement && img.parentElement.tagName !== 'P' && img.parentElement.closest('p')) splitAround(img);
+    if (img.parentElement?.tagName === 'P') splitAround(img);
+  });
+}
+
+type ReaderParser = {
+  normalizeBlocks(node: HTMLElement): void;
+  normalizeInline(node: HTMLElement, content: string): void;
+  normalizeDOM(node: HTMLElement, options: { inline?: boolean; content: string }): HTMLElement;
+};
+
+function mendReader(parser: ReaderParser): void {
+  parser.normalizeDOM = function (node, { inline, content }) {
+    this.normalizeBlocks(node);
+    liftNestedImages(node);
+    dropBlockLineBreaks(node);
+    keepLoneBreaks(node);
+    openItemsWithParagraph(node);
+    if (inline) this.normalizeInline(node, content);
+    return node;
+  };
+}
+
 export const MarkdownDialect = Markdown.extend({
   onBeforeCreate() {
     patchStarterKitWriters(this.editor);
     this.parent?.();
-    const storage = this.editor.storage.markdown as { serializer: { serialize(doc: PmNode): string }; getMarkdown(): string };
+    const storage = this.editor.storage.markdown as {
+      serializer: { serialize(doc: PmNode): string };
+      parser: ReaderParser;
+      getMarkdown(): string;
+    };
+    mendReader(storage.parser);
     storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
   },
 }).configure({

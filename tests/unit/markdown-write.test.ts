@@ -18,7 +18,7 @@ describe('writer: blocks', () => {
       ['blockquote', doc(quote(p(t('a')), p(t('b')))), '> a\n>\n> b'],
       ['horizontal rule', doc(p(t('a')), hr(), p(t('b'))), 'a\n\n---\n\nb'],
       ['code block with language', doc(code('x = 1', 'js')), '```js\nx = 1\n```'],
-      ['code block ending with a line break', doc(code('x\n')), '```\nx\n```'],
+      ['code block ending with a line break keeps it', doc(code('x\n')), '```\nx\n\n```'],
       ['empty code block', doc(code('')), '```\n```'],
       ['fence longer than a run of three', doc(code('a\n```\nb')), '````\na\n```\nb\n````'],
       ['fence longer than the longest run', doc(code('`````\n```')), '``````\n`````\n```\n``````'],
@@ -42,7 +42,8 @@ describe('writer: lists', () => {
     cases([
       ['tight bullet list', doc(ul(true, ...items(2))), '- a\n- b'],
       ['loose bullet list', doc(ul(false, ...items(2))), '- a\n\n- b'],
-      ['task list is always loose', doc(tasks(task(false, p(t('a'))), task(true, p(t('b'))))), '- [ ] a\n\n- [x] b'],
+      ['task list made in the editor is tight', doc(tasks(task(false, p(t('a'))), task(true, p(t('b'))))), '- [ ] a\n- [x] b'],
+      ['loose task list', doc(node('taskList', { tight: false }, [task(false, p(t('a'))), task(true, p(t('b')))])), '- [ ] a\n\n- [x] b'],
       ['ordered list from 3', doc(ol(3, true, ...items(2))), '3. a\n4. b'],
       ['ordered list from 0 writes from 1', doc(ol(0, true, ...items(2))), '1. a\n2. b'],
       [
@@ -53,9 +54,9 @@ describe('writer: lists', () => {
       ['further lines indented to the number width', doc(ol(9, false, li(p(t('a')), p(t('b'))), li(p(t('c'))))), ' 9. a\n\n    b\n\n10. c'],
       ['nested list in a tight item', doc(ul(true, li(p(t('a')), ul(true, li(p(t('b'))))))), '- a\n  - b'],
       ['further paragraph in a tight item', doc(ul(true, li(p(t('a')), p(t('b'))))), '- a\n\n  b'],
-      ['two bullet lists in a row', doc(ul(true, ...items(1)), ul(true, ...items(1))), '- a\n\n\n- a'],
+      ['bullet lists in a row alternate markers', doc(ul(true, ...items(1)), ul(true, ...items(1)), tasks(task(false, p(t('b'))))), '- a\n\n\n* a\n\n- [ ] b'],
       ['ordered lists in a row alternate delimiters', doc(ol(1, true, ...items(1)), ol(1, true, ...items(1)), ol(1, true, ...items(1))), '1. a\n\n\n1) a\n\n\n1. a'],
-      ['nested task list', doc(tasks(task(false, p(t('a')), tasks(task(true, p(t('b'))))))), '- [ ] a\n\n  - [x] b'],
+      ['nested task list', doc(tasks(task(false, p(t('a')), tasks(task(true, p(t('b'))))))), '- [ ] a\n  - [x] b'],
     ]),
   )('%s', (_name, content, expected) => {
     expect(writeDoc(content)).toBe(expected);
