@@ -66,6 +66,42 @@ function isPlainUrl(mark: Mark, parent: PmNode, index: number): boolean {
   return index === parent.childCount - 1 || !mark.isInSet(parent.child(index + 1).marks);
 }
 
+type AddressReader = {
+  linkify: { match(text: string): Array<{ index: number; lastIndex: number; url: string }> | null };
+  normalizeLink(url: string): string;
+};
+
+// Characters that written as they are could be read as formatting; an address holding one
+// keeps its link markup. A "_" is harmless between two letters or digits.
+const MARKUP = /[\\`*~[\]<>^|]|&(?=#?\w+;)|(?<![\p{L}\p{N}])_|_(?![\p{L}\p{N}])/u;
+const CONTEXT = 40;
+
+function plainText(parent: PmNode, from: number, to: number): string {
+  let text = '';
+  for (let i = from; i < to; i++) {
+    const child = parent.child(i);
+    text += child.isText ? child.text : ' ';
+  }
+  return text;
+}
+
+// A link that the recognition of bare addresses made, or would make again from the same text in
+// the same place: its text is the address as written and its target what recognition derives
+// from that text. Such a link is written as the text alone, so that saving adds nothing.
+function isRecognisedAddress(reader: AddressReader | undefined, mark: Mark, parent: PmNode, index: number): boolean {
+  if (!reader || isWiki(mark) || mark.attrs.title) return false;
+  const node = parent.child(index);
+  if (!node.isText || !node.text || MARKUP.test(node.text) || node.marks.some((m) => m.type.spec.code)) return false;
+  if (index + 1 < parent.childCount && mark.isInSet(parent.child(index + 1).marks)) return false;
+  const before = plainText(parent, 0, index).slice(-CONTEXT);
+  const after = plainText(parent, index + 1, parent.childCount).slice(0, CONTEXT);
+  const start = before.length;
+  const end = start + node.text.length;
+  return (reader.linkify.match(before + node.text + after) ?? []).some(
+    (m) => m.index === start && m.lastIndex === end && reader.normalizeLink(m.url) === mark.attrs.href,
+  );
+}
+
 // The link mark ranks before the other marks, so a bold wikilink would be written "[[**a**]]"
 // and read back as a wikilink named "**a**". For writing only, text that carries a wikilink and
 // other marks lists the wikilink last, so its delimiters go inside the others: "**[[a]]**".
@@ -86,21 +122,26 @@ export function withWikilinksInnermost(node: PmNode): PmNode {
   return children ? node.copy(Fragment.fromArray(children)) : node;
 }
 
-type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean };
+type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean; bareAddress?: boolean };
+type WriterContext = { editor?: { storage: { markdown?: { parser?: { md?: AddressReader } } } } };
 
 export const linkMarkdown = {
-  open(state: LinkWriterState, mark: Mark, parent: PmNode, index: number): string {
+  open(this: WriterContext | void, state: LinkWriterState, mark: Mark, parent: PmNode, index: number): string {
     if (isWiki(mark)) {
       state.inAutolink = true;
       return '[[';
     }
-    state.inAutolink = isPlainUrl(mark, parent, index);
-    return state.inAutolink ? '<' : '[';
+    state.bareAddress = isRecognisedAddress(this?.editor?.storage.markdown?.parser?.md, mark, parent, index);
+    state.inAutolink = state.bareAddress || isPlainUrl(mark, parent, index);
+    return state.bareAddress ? '' : state.inAutolink ? '<' : '[';
   },
   close(state: LinkWriterState, mark: Mark): string {
     const verbatim = state.inAutolink;
+    const bare = state.bareAddress;
     state.inAutolink = undefined;
+    state.bareAddress = undefined;
     if (isWiki(mark)) return ']]';
+    if (bare) return '';
     if (verbatim) return '>';
     const title: string | null = mark.attrs.title;
     return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + (title ? writeTitle(title) : '') + ')';

@@ -11,23 +11,44 @@ import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
 import { withWikilinksInnermost } from '../extensions/wikilink';
-import { writeDestination, writeTitle } from '../util/markdown-destination';
+import { ENTITY_AMPERSAND, writeDestination, writeTitle } from '../util/markdown-destination';
 import { isAllowedLinkTarget } from '../extensions/wikilink';
 import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
 import { serializeBulletList, serializeListItem, serializeOrderedList, serializeTaskItem } from './markdown-lists';
 
-type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean };
+type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean; atBlockStart?: boolean; out: string };
 
 const escapeAngles = (text: string): string => text.replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 // Text: "<" and ">" as character references; verbatim inside "<…>" links and wikilinks;
 // a line break inside a table cell would end the row, so it becomes a blank there.
+// A "&" that spells a character reference with what follows gets a backslash, or the reader
+// would turn the text into that character.
 function serializeText(state: WriterState, node: PmNode): void {
   let text = node.text ?? '';
   if (state.inTable) text = text.replace(/\n/g, ' ');
-  if (state.inAutolink) state.text(text, false);
-  else state.text(escapeAngles(text));
+  if (state.inAutolink) {
+    state.text(text, false);
+    return;
+  }
+  text.split(ENTITY_AMPERSAND).forEach((piece, i) => {
+    if (i) {
+      state.text('\\&', false);
+      state.atBlockStart = false;
+    }
+    if (piece) state.text(escapeAngles(piece));
+  });
+}
+
+// A heading ending with a blank and "#" characters would lose them as a closing sequence.
+function serializeHeading(state: WriterState, node: PmNode): void {
+  state.write(state.repeat('#', node.attrs.level) + ' ');
+  const start = state.out.length;
+  state.renderInline(node, false);
+  const closing = /(?:^|[ \t])(#+)$/.exec(state.out.slice(start));
+  if (closing) state.out = state.out.slice(0, state.out.length - closing[1].length) + '\\' + closing[1];
+  state.closeBlock(node);
 }
 
 // A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
@@ -43,7 +64,7 @@ function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, in
 
 function serializeImage(state: WriterState, node: PmNode): void {
   const { alt, src, title, href } = node.attrs as { alt: string | null; src: string | null; title: string | null; href: string | null };
-  const image = '![' + state.esc(alt || '') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
+  const image = '![' + state.esc(alt || '').replace(ENTITY_AMPERSAND, '\\&') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
   state.write(href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + ')');
   // An image is a block: the next block starts after a blank line (not inside a table cell).
   if (!state.inTable) state.closeBlock(node);
@@ -142,6 +163,7 @@ function patchStarterKitWriters(editor: Editor): void {
   const specs: Record<string, unknown> = {
     text: serializeText,
     hardBreak: serializeHardBreak,
+    heading: serializeHeading,
     bulletList: serializeBulletList,
     orderedList: serializeOrderedList,
     listItem: serializeListItem,
@@ -241,12 +263,30 @@ function liftNestedImages(root: HTMLElement): void {
 }
 
 type ReaderParser = {
+  md: { renderer: TextRenderer };
   normalizeBlocks(node: HTMLElement): void;
   normalizeInline(node: HTMLElement, content: string): void;
   normalizeDOM(node: HTMLElement, options: { inline?: boolean; content: string }): HTMLElement;
 };
 
+// markdown-it leaves escaped characters and character references out of an image's description
+// (they are tokens of their own there, which its plain-text rendering skips): they are text.
+type InlineToken = { type: string; content: string; children: InlineToken[] | null };
+type TextRenderer = { renderInlineAsText(tokens: InlineToken[], options: unknown, env: unknown): string };
+
+function keepEscapesInDescriptions(renderer: TextRenderer): void {
+  const plain = renderer.renderInlineAsText;
+  const asText = (tokens: InlineToken[]): InlineToken[] =>
+    tokens.map((t) =>
+      t.type === 'text_special' ? { ...t, type: 'text' } : t.children ? { ...t, children: asText(t.children) } : t,
+    );
+  renderer.renderInlineAsText = function (tokens, options, env) {
+    return plain.call(this, asText(tokens), options, env);
+  };
+}
+
 function mendReader(parser: ReaderParser): void {
+  keepEscapesInDescriptions(parser.md.renderer);
   parser.normalizeDOM = function (node, { inline, content }) {
     this.normalizeBlocks(node);
     liftNestedImages(node);

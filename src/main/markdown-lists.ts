@@ -46,7 +46,11 @@ export function serializeItemContent(state: ListState, item: PmNode): void {
   for (let i = from; i < item.childCount; i++) {
     const child = item.child(i);
     if (i > from && state.inTightList && !isList(child)) state.flushClose(1);
-    state.render(child, item, i);
+    // "- ---" would be one rule, not an item holding one.
+    if (i === from && child.type.name === 'horizontalRule') {
+      state.write('___');
+      state.closeBlock(child);
+    } else state.render(child, item, i);
   }
 }
 

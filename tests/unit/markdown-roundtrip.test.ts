@@ -40,7 +40,7 @@ describe('a document written and read again is the same document', () => {
   });
 });
 
-describe('lists in a row, code blocks, titles', () => {
+describe('what a re-read now keeps', () => {
   test.each([
     ['two bullet lists', doc(ul(true, li(p(t('a')))), ul(true, li(p(t('b')))))],
     ['two task lists', doc(tasks(task(false, p(t('a')))), tasks(task(false, p(t('b')))))],
@@ -48,6 +48,16 @@ describe('lists in a row, code blocks, titles', () => {
   ])('%s in a row come back as they were', (_name, content) => {
     expect(reread(content)).toEqual(json(writeDoc(content)));
     expect(reread(content).content).toHaveLength(2);
+  });
+
+  test('a heading ending with a blank and hashes keeps them', () => {
+    expect(writeDoc(doc(h(2, t('titre ##'))))).toBe('## titre \\##');
+    expect(reread(doc(h(2, t('titre ##'))))).toEqual(doc(h(2, t('titre ##'))));
+  });
+
+  test('text that spells a character reference keeps it', () => {
+    expect(writeDoc(doc(p(t('&amp; &#233; a&b &x'))))).toBe('\\&amp; \\&#233; a&b &x');
+    expect(read(writeDoc(doc(p(t('&amp; &#233;'))))).getText()).toBe('&amp; &#233;');
   });
 
   test('a code block keeps its trailing line breaks', () => {
@@ -90,9 +100,6 @@ describe('what a re-read loses', () => {
     expect(read(writeDoc(doc(p(t('Projet: plan', wiki('Projet: plan')))))).getHTML()).toBe('<p>Projet: plan</p>');
   });
 
-  test('a heading ending with a blank and hashes loses them', () => {
-    expect(roundTrip(writeDoc(doc(h(2, t('titre ##')))))).toBe('## titre');
-  });
 
   test.each([
     ['1) a', 'orderedList'],
@@ -106,8 +113,7 @@ describe('what a re-read loses', () => {
     expect(json(writeDoc(content)).content![0].type).toBe('footnoteDefinition');
   });
 
-  test('character references and addresses in text', () => {
-    expect(read(writeDoc(doc(p(t('&amp;'))))).getText()).toBe('&');
+  test('addresses in text', () => {
     expect(read(writeDoc(doc(p(t('notes.md'))))).getHTML()).toContain('href="http://notes.md"');
   });
 
