@@ -88,13 +88,25 @@ function plainText(parent: PmNode, from: number, to: number): string {
 // A link that the recognition of bare addresses made, or would make again from the same text in
 // the same place: its text is the address as written and its target what recognition derives
 // from that text. Such a link is written as the text alone, so that saving adds nothing.
-function isRecognisedAddress(reader: AddressReader | undefined, mark: Mark, parent: PmNode, index: number): boolean {
+// The neighbours as they will be written ("<" as "&lt;", escapes), since the reader recognises
+// addresses in the written text: "…LICENSE-2.0&gt;" would take the "&gt" into the address.
+const writtenNeighbour = (state: MarkdownSerializerState, text: string): string =>
+  state.esc(text.replace(/</g, '&lt;').replace(/>/g, '&gt;'));
+
+function isRecognisedAddress(
+  reader: AddressReader | undefined,
+  state: MarkdownSerializerState,
+  mark: Mark,
+  parent: PmNode,
+  index: number,
+): boolean {
   if (!reader || isWiki(mark) || mark.attrs.title) return false;
   const node = parent.child(index);
   if (!node.isText || !node.text || MARKUP.test(node.text) || node.marks.some((m) => m.type.spec.code)) return false;
   if (index + 1 < parent.childCount && mark.isInSet(parent.child(index + 1).marks)) return false;
-  const before = plainText(parent, 0, index).slice(-CONTEXT);
-  const after = plainText(parent, index + 1, parent.childCount).slice(0, CONTEXT);
+  // The reader scans the text between character references and escapes on its own.
+  const before = writtenNeighbour(state, plainText(parent, 0, index).slice(-CONTEXT)).replace(/^[^]*(&[#\w]+;|\\[^\w\s])/, '');
+  const after = writtenNeighbour(state, plainText(parent, index + 1, parent.childCount).slice(0, CONTEXT));
   const start = before.length;
   const end = start + node.text.length;
   return (reader.linkify.match(before + node.text + after) ?? []).some(
@@ -131,7 +143,7 @@ export const linkMarkdown = {
       state.inAutolink = true;
       return '[[';
     }
-    state.bareAddress = isRecognisedAddress(this?.editor?.storage.markdown?.parser?.md, mark, parent, index);
+    state.bareAddress = isRecognisedAddress(this?.editor?.storage.markdown?.parser?.md, state, mark, parent, index);
     state.inAutolink = state.bareAddress || isPlainUrl(mark, parent, index);
     return state.bareAddress ? '' : state.inAutolink ? '<' : '[';
   },

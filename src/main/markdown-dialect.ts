@@ -63,9 +63,10 @@ function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, in
 }
 
 function serializeImage(state: WriterState, node: PmNode): void {
-  const { alt, src, title, href } = node.attrs as { alt: string | null; src: string | null; title: string | null; href: string | null };
+  const { alt, src, title, href, linkTitle } = node.attrs as Record<string, string | null>;
   const image = '![' + state.esc(alt || '').replace(ENTITY_AMPERSAND, '\\&') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
-  state.write(href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + ')');
+  const linked = href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + (linkTitle ? writeTitle(linkTitle) : '') + ')';
+  state.write(linked);
   // An image is a block: the next block starts after a blank line (not inside a table cell).
   if (!state.inTable) state.closeBlock(node);
 }
@@ -94,6 +95,11 @@ export const ImageMd = Image.extend({
         default: null,
         parseHTML: imageLinkTarget,
         renderHTML: (attrs: Record<string, unknown>) => (attrs.href === null ? {} : { 'data-href': attrs.href }),
+      },
+      linkTitle: {
+        default: null,
+        parseHTML: (el: HTMLElement) => (imageLinkTarget(el) === null ? null : el.getAttribute('data-link-title')),
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.linkTitle ? { 'data-link-title': attrs.linkTitle } : {}),
       },
     };
   },
@@ -226,11 +232,35 @@ function keepLoneBreaks(root: HTMLElement): void {
 // the item instead of being moved after the list.
 const NOT_PARAGRAPH = new Set(['PRE', 'UL', 'OL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'BLOCKQUOTE', 'TABLE', 'HR', 'IMG', 'DIV']);
 
-function openItemsWithParagraph(root: HTMLElement): void {
-  // Tightness is read from the paragraphs of a list; the ones added here do not count.
+// Tightness is read from the paragraphs of a list; the ones that reading adds do not count.
+function markTightLists(root: HTMLElement): void {
   root.querySelectorAll('ul, ol').forEach((list) => {
     if (!list.querySelector('p')) list.setAttribute('data-tight', 'true');
   });
+}
+
+// A list that mixes task items and plain items becomes task lists and bullet lists in a row,
+// each run of items in its own list (a task list holds task items only).
+function splitMixedTaskLists(root: HTMLElement): void {
+  root.querySelectorAll('ul[data-type="taskList"]').forEach((list) => {
+    const items = Array.from(list.children);
+    const isTask = (item: Element) => item.getAttribute('data-type') === 'taskItem';
+    if (items.every(isTask)) return;
+    let run: HTMLElement | null = null;
+    items.forEach((item, i) => {
+      if (!run || isTask(item) !== isTask(items[i - 1])) {
+        run = root.ownerDocument.createElement('ul');
+        if (isTask(item)) run.setAttribute('data-type', 'taskList');
+        if (list.hasAttribute('data-tight')) run.setAttribute('data-tight', 'true');
+        list.before(run);
+      }
+      run.appendChild(item);
+    });
+    list.remove();
+  });
+}
+
+function openItemsWithParagraph(root: HTMLElement): void {
   root.querySelectorAll('li').forEach((item) => {
     let first = item.firstChild;
     while (first && first.nodeType === 3 && !/\S/.test(first.nodeValue ?? '')) first = first.nextSibling;
@@ -254,7 +284,10 @@ function splitAround(child: Element): void {
 
 function liftNestedImages(root: HTMLElement): void {
   root.querySelectorAll('a[href] img').forEach((img) => {
-    if (!img.hasAttribute('data-href')) img.setAttribute('data-href', img.closest('a[href]')?.getAttribute('href') ?? '');
+    const link = img.closest('a[href]')!;
+    if (img.hasAttribute('data-href')) return;
+    img.setAttribute('data-href', link.getAttribute('href') ?? '');
+    if (link.hasAttribute('title')) img.setAttribute('data-link-title', link.getAttribute('title') ?? '');
   });
   root.querySelectorAll('p img').forEach((img) => {
     while (img.parentElement && img.parentElement.tagName !== 'P' && img.parentElement.closest('p')) splitAround(img);
@@ -292,6 +325,8 @@ function mendReader(parser: ReaderParser): void {
     liftNestedImages(node);
     dropBlockLineBreaks(node);
     keepLoneBreaks(node);
+    markTightLists(node);
+    splitMixedTaskLists(node);
     openItemsWithParagraph(node);
     if (inline) this.normalizeInline(node, content);
     return node;

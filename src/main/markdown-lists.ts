@@ -74,9 +74,19 @@ function asWritten(list: PmNode): PmNode {
   return list.attrs.tight && !canBeTight(list) ? list.type.create({ ...list.attrs, tight: false }, list.content, list.marks) : list;
 }
 
+// A list that mixes task items and plain items is read as a task list and a bullet list in a
+// row; such lists are written as the one list they came from, on consecutive lines when tight.
 export function serializeBulletList(state: MarkdownSerializerState, node: PmNode, parent: PmNode, index: number): void {
-  const marker = adjacentBefore(node, parent, index, (n) => BULLETED.has(n.type.name)) % 2 ? '* ' : '- ';
-  state.renderList(asWritten(node), '  ', () => marker);
+  const previous = index > 0 ? parent.child(index - 1) : null;
+  const joined = previous !== null && BULLETED.has(previous.type.name) && previous.type !== node.type;
+  const marker = adjacentBefore(node, parent, index, (n) => n.type === node.type) % 2 ? '* ' : '- ';
+  const list = asWritten(node);
+  if (joined && list.attrs.tight && asWritten(previous).attrs.tight) (state as ListState).flushClose(1);
+  state.renderList(list, '  ', () => (joined ? markerOf(previous, parent, index - 1) : marker));
+}
+
+function markerOf(list: PmNode, parent: PmNode, index: number): string {
+  return adjacentBefore(list, parent, index, (n) => n.type === list.type) % 2 ? '* ' : '- ';
 }
 
 export function serializeOrderedList(state: MarkdownSerializerState, node: PmNode, parent: PmNode, index: number): void {

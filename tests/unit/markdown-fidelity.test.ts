@@ -26,6 +26,8 @@ const cases: Record<string, Case[]> = {
     ['an angle-bracket address', '<https://exemple.fr/a>', 'https://exemple.fr/a'],
     same('an address that cannot be written bare keeps its brackets', '<https://exemple.fr/~moi>'),
     same('a link the user set', '[le site](https://exemple.fr) et [notes](notes.md)'),
+    ['an address before an angle bracket', 'Apache <LICENSE or http://a.org/LICENSE-2.0> or', 'Apache &lt;LICENSE or <http://a.org/LICENSE-2.0>&gt; or'],
+    ['a mail address between angle brackets', 'Antoine <<a@b.fr>>', 'Antoine &lt;a@b.fr&gt;'],
   ],
   'links around code and images': [
     same('code as a link text', '[`EventEmitter`](events.md#class)'),
@@ -63,9 +65,11 @@ const cases: Record<string, Case[]> = {
     same('tight in a quote', '> - [ ] a\n> - [x] b'),
     same('tight with a nested task list', '- [ ] a\n  - [x] b\n- [ ] c'),
   ],
-  'lists in a row stay apart': [
+  'lists in a row stay apart, a mixed list stays one': [
     ['two bullet lists', '- a\n- b\n+ c', '- a\n- b\n\n\n* c'],
-    same('a bullet list then a task list', '- a\n\n* [ ] b'),
+    same('a list mixing task items and plain items', '- [ ] a\n- b\n- [x] c'),
+    same('the same, nested', '- [ ] a\n  - b\n  - [ ] c\n  - d'),
+    same('the same, loose', '- [ ] a\n\n- b'),
   ],
 };
 
@@ -102,7 +106,7 @@ describe('the document behind the written forms', () => {
   test('a task list made in the editor is tight, one read loose stays loose', () => {
     expect(writeDoc(doc(tasks(task(false, p(t('a'))), task(true, p(t('b'))))))).toBe('- [ ] a\n- [x] b');
     expect(read('- [ ] a\n\n- [ ] b').getJSON().content![0].attrs!.tight).toBe(false);
-    expect(writeDoc(doc(node('taskList', { tight: false }, [task(false, p(t('a')))]), ul(true, li(p(t('b'))))))).toBe('- [ ] a\n\n* b');
+    expect(writeDoc(doc(node('taskList', { tight: false }, [task(false, p(t('a')))]), ul(true, li(p(t('b'))))))).toBe('- [ ] a\n\n- b');
   });
 
   test('a tight list whose item needs a blank line inside is written loose', () => {

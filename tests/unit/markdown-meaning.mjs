@@ -4,7 +4,8 @@
 //
 // Left out: runs of whitespace outside code blocks (a soft break is a blank), whether a list is
 // tight or loose, the order in which marks are nested (and a mark split in two pieces), and images
-// lifted out of their paragraph. Raw HTML is already text in this reader.
+// lifted out of their paragraph or heading, and line breaks that end a paragraph. Raw HTML is
+// already text in this reader.
 
 const ELEMENT = 1;
 const TEXT = 3;
@@ -14,7 +15,7 @@ const BLOCKS = new Set([
   'tr', 'th', 'td', 'hr', 'div',
 ]);
 // Blocks whose inline content is one paragraph of its own, where an image stays in line.
-const KEEPS_IMAGES = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'th', 'td']);
+const KEEPS_IMAGES = new Set(['th', 'td']);
 
 const markOf = (el) => {
   const tag = el.tagName.toLowerCase();
@@ -65,7 +66,8 @@ function inlineText(runs) {
     .join('')
     .replace(/ +/g, ' ')
     .replace(/ ?\{:br\} ?/g, '{:br}')
-    .trim();
+    .trim()
+    .replace(/^(\{:br\})+|(\{:br\})+$/g, '');
 }
 
 function paragraphs(runs, liftImages) {
@@ -95,6 +97,8 @@ function blockOf(el) {
     return `pre(${code?.className ?? ''})[${JSON.stringify(el.textContent)}]`;
   }
   if (tag === 'p') return paragraphs(inlineRuns(el), true).join('\n');
+  // A heading holds no image either: the image follows it.
+  if (/^h[1-6]$/.test(tag)) return paragraphs(inlineRuns(el), true).join('\n').replace(/^p\[/, `${tag}[`);
   let head = tag;
   if (tag === 'ol') head += `(${el.getAttribute('start') ?? '1'})`;
   if (tag === 'th' || tag === 'td') head += `(${(el.getAttribute('style') ?? '').replace(/\s/g, '')})`;
