@@ -75,6 +75,7 @@ type AddressReader = {
 // keeps its link markup. A "_" is harmless between two letters or digits.
 const MARKUP = /[\\`*~[\]<>^|]|&(?=#?\w+;)|(?<![\p{L}\p{N}])_|_(?![\p{L}\p{N}])/u;
 const CONTEXT = 40;
+const WRITTEN_ESCAPE_AT_END = /(&[#\w]+;|\\[^\w\s])$/;
 
 function plainText(parent: PmNode, from: number, to: number): string {
   let text = '';
@@ -104,8 +105,11 @@ function isRecognisedAddress(
   const node = parent.child(index);
   if (!node.isText || !node.text || MARKUP.test(node.text) || node.marks.some((m) => m.type.spec.code)) return false;
   if (index + 1 < parent.childCount && mark.isInSet(parent.child(index + 1).marks)) return false;
-  // The reader scans the text between character references and escapes on its own.
-  const before = writtenNeighbour(state, plainText(parent, 0, index).slice(-CONTEXT)).replace(/^[^]*(&[#\w]+;|\\[^\w\s])/, '');
+  // The reader scans the text between character references and escapes on its own, and finds
+  // no address right after one of them.
+  const written = writtenNeighbour(state, plainText(parent, 0, index).slice(-CONTEXT));
+  if (WRITTEN_ESCAPE_AT_END.test(written)) return false;
+  const before = written.replace(/^[^]*(&[#\w]+;|\\[^\w\s])/, '');
   const after = writtenNeighbour(state, plainText(parent, index + 1, parent.childCount).slice(0, CONTEXT));
   const start = before.length;
   const end = start + node.text.length;

@@ -27,7 +27,8 @@ const cases: Record<string, Case[]> = {
     same('an address that cannot be written bare keeps its brackets', '<https://exemple.fr/~moi>'),
     same('a link the user set', '[le site](https://exemple.fr) et [notes](notes.md)'),
     ['an address before an angle bracket', 'Apache <LICENSE or http://a.org/LICENSE-2.0> or', 'Apache &lt;LICENSE or <http://a.org/LICENSE-2.0>&gt; or'],
-    ['a mail address between angle brackets', 'Antoine <<a@b.fr>>', 'Antoine &lt;a@b.fr&gt;'],
+    ['a mail address between angle brackets', 'Antoine <<a@b.fr>>', 'Antoine &lt;[a@b.fr](mailto:a@b.fr)&gt;'],
+    same('an address after a blank after an escape', 'a \\* www.exemple.fr'),
   ],
   'links around code and images': [
     same('code as a link text', '[`EventEmitter`](events.md#class)'),
