@@ -1,5 +1,6 @@
 // Reading: the adjustments made to the HTML that markdown-it renders before the editor's schema
 // reads it, so that what the text says reaches the document.
+
 // The HTML that the reader renders carries a line break after some block elements; those are
 // dropped. A line break after an inline element (a link, a code span, emphasis…) is a soft break
 // and stays, so that it becomes a blank like any other.
