@@ -1,12 +1,12 @@
 // Wikilinks: a `link` mark flagged `data-wikilink`, written "[[Nom]]" and pointing to "Nom.md".
 import { InputRule } from '@tiptap/core';
 import Link from '@tiptap/extension-link';
-import { Fragment, type Mark, type Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, type Mark, type Node as PmNode, type TagParseRule } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { StateInline } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 import { useOnce } from '../util/markdown-it-once';
-import { isAutolinkTarget, writeDestination } from '../util/markdown-destination';
+import { isAutolinkTarget, writeDestination, writeTitle } from '../util/markdown-destination';
 
 export function isValidWikiName(name: string): boolean {
   return name.length > 0 && !/[[\]\r\n]/.test(name);
@@ -66,6 +66,58 @@ function isPlainUrl(mark: Mark, parent: PmNode, index: number): boolean {
   return index === parent.childCount - 1 || !mark.isInSet(parent.child(index + 1).marks);
 }
 
+type AddressReader = {
+  linkify: { match(text: string): Array<{ index: number; lastIndex: number; url: string }> | null };
+  normalizeLink(url: string): string;
+};
+
+// Characters that written as they are could be read as formatting; an address holding one
+// keeps its link markup. A "_" is harmless between two letters or digits.
+const MARKUP = /[\\`*~[\]<>^|]|&(?=#?\w+;)|(?<![\p{L}\p{N}])_|_(?![\p{L}\p{N}])/u;
+const CONTEXT = 40;
+const WRITTEN_ESCAPE_AT_END = /(&[#\w]+;|\\[^\w\s])$/;
+
+function plainText(parent: PmNode, from: number, to: number): string {
+  let text = '';
+  for (let i = from; i < to; i++) {
+    const child = parent.child(i);
+    text += child.isText ? child.text : ' ';
+  }
+  return text;
+}
+
+// A link that the recognition of bare addresses made, or would make again from the same text in
+// the same place: its text is the address as written and its target what recognition derives
+// from that text. Such a link is written as the text alone, so that saving adds nothing.
+// The neighbours as they will be written ("<" as "&lt;", escapes), since the reader recognises
+// addresses in the written text: "…LICENSE-2.0&gt;" would take the "&gt" into the address.
+const writtenNeighbour = (state: MarkdownSerializerState, text: string): string =>
+  state.esc(text.replace(/</g, '&lt;').replace(/>/g, '&gt;'));
+
+function isRecognisedAddress(
+  reader: AddressReader | undefined,
+  state: MarkdownSerializerState,
+  mark: Mark,
+  parent: PmNode,
+  index: number,
+): boolean {
+  if (!reader || isWiki(mark) || mark.attrs.title) return false;
+  const node = parent.child(index);
+  if (!node.isText || !node.text || MARKUP.test(node.text) || node.marks.some((m) => m.type.spec.code)) return false;
+  if (index + 1 < parent.childCount && mark.isInSet(parent.child(index + 1).marks)) return false;
+  // The reader scans the text between character references and escapes on its own, and finds
+  // no address right after one of them.
+  const written = writtenNeighbour(state, plainText(parent, 0, index).slice(-CONTEXT));
+  if (WRITTEN_ESCAPE_AT_END.test(written)) return false;
+  const before = written.replace(/^[^]*(&[#\w]+;|\\[^\w\s])/, '');
+  const after = writtenNeighbour(state, plainText(parent, index + 1, parent.childCount).slice(0, CONTEXT));
+  const start = before.length;
+  const end = start + node.text.length;
+  return (reader.linkify.match(before + node.text + after) ?? []).some(
+    (m) => m.index === start && m.lastIndex === end && reader.normalizeLink(m.url) === mark.attrs.href,
+  );
+}
+
 // The link mark ranks before the other marks, so a bold wikilink would be written "[[**a**]]"
 // and read back as a wikilink named "**a**". For writing only, text that carries a wikilink and
 // other marks lists the wikilink last, so its delimiters go inside the others: "**[[a]]**".
@@ -86,31 +138,46 @@ export function withWikilinksInnermost(node: PmNode): PmNode {
   return children ? node.copy(Fragment.fromArray(children)) : node;
 }
 
-type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean };
+type LinkWriterState = MarkdownSerializerState & { inAutolink?: boolean; bareAddress?: boolean };
+type WriterContext = { editor?: { storage: { markdown?: { parser?: { md?: AddressReader } } } } };
 
 export const linkMarkdown = {
-  open(state: LinkWriterState, mark: Mark, parent: PmNode, index: number): string {
+  open(this: WriterContext | void, state: LinkWriterState, mark: Mark, parent: PmNode, index: number): string {
     if (isWiki(mark)) {
       state.inAutolink = true;
       return '[[';
     }
-    state.inAutolink = isPlainUrl(mark, parent, index);
-    return state.inAutolink ? '<' : '[';
+    state.bareAddress = isRecognisedAddress(this?.editor?.storage.markdown?.parser?.md, state, mark, parent, index);
+    state.inAutolink = state.bareAddress || isPlainUrl(mark, parent, index);
+    return state.bareAddress ? '' : state.inAutolink ? '<' : '[';
   },
   close(state: LinkWriterState, mark: Mark): string {
     const verbatim = state.inAutolink;
+    const bare = state.bareAddress;
     state.inAutolink = undefined;
+    state.bareAddress = undefined;
     if (isWiki(mark)) return ']]';
+    if (bare) return '';
     if (verbatim) return '>';
-    return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + ')';
+    const title: string | null = mark.attrs.title;
+    return '](' + writeDestination(mark.attrs.href ?? '', /[()"]/g) + (title ? writeTitle(title) : '') + ')';
   },
   mixable: true,
 };
 
 export const WikiLink = Link.extend({
+  // An empty target (a link to the document itself) is kept; other targets pass the link filter.
+  parseHTML() {
+    return (this.parent?.() ?? []).map((rule): TagParseRule => {
+      const tagRule = rule as TagParseRule;
+      return { ...tagRule, getAttrs: (dom) => (dom.getAttribute('href') === '' ? null : (tagRule.getAttrs?.(dom) ?? null)) };
+    });
+  },
+
   addAttributes() {
     return {
       ...this.parent?.(),
+      title: { default: null, parseHTML: (element: HTMLElement) => element.getAttribute('title') },
       'data-wikilink': {
         default: null,
         parseHTML: (element: HTMLElement) => element.getAttribute('data-wikilink'),

@@ -20,8 +20,12 @@ export function serializeCodeBlock(state: MarkdownSerializerState, node: PmNode)
   const code = node.textContent;
   const fence = fenceFor(code);
   state.write(fence + (node.attrs.language || '') + '\n');
-  state.text(code, false);
-  state.ensureNewLine();
+  // Every line of the code, then the line break that the reader takes off again; an empty block
+  // writes no line of its own (inside a quote that line would be a blank code line).
+  if (code) {
+    state.text(code, false);
+    (state as MarkdownSerializerState & { out: string }).out += '\n';
+  }
   state.write(fence);
   state.closeBlock(node);
 }

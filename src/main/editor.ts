@@ -1,8 +1,6 @@
 // The page's one rich-text editor: its components in order, loading, writing and live options.
 import { Editor, type AnyExtension } from '@tiptap/core';
 import CharacterCount from '@tiptap/extension-character-count';
-import TableCell from '@tiptap/extension-table-cell';
-import TableHeader from '@tiptap/extension-table-header';
 import TableRow from '@tiptap/extension-table-row';
 import TaskItem from '@tiptap/extension-task-item';
 import { EditorState, TextSelection } from '@tiptap/pm/state';
@@ -14,7 +12,8 @@ import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { CodeBlockWithCopy } from './code-block';
-import { ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
+import { CodeMd, ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
+import { TableCellMd, TableHeaderMd } from './markdown-table';
 
 export interface EditorPrefs {
   autoClosePairs: boolean;
@@ -39,7 +38,8 @@ export interface EditorSetup {
 
 export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, searchReplace?: AnyExtension): AnyExtension[] {
   return [
-    StarterKit.configure({ heading: { levels: [1, 2, 3, 4, 5, 6] }, codeBlock: false }),
+    StarterKit.configure({ heading: { levels: [1, 2, 3, 4, 5, 6] }, codeBlock: false, code: false }),
+    CodeMd,
     CodeBlockWithCopy,
     WikiLink.configure({
       openOnClick: false,
@@ -54,8 +54,8 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
     TaskItem.configure({ nested: true }),
     TableMd.configure({ View: MdTableView, resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),
     TableRow,
-    TableCell,
-    TableHeader,
+    TableCellMd,
+    TableHeaderMd,
     CharacterCount.configure({ limit: null, mode: 'textSize' }),
     SuperscriptMd,
     SubscriptMd,

@@ -1,4 +1,5 @@
 // The editor's Markdown settings and the written forms that differ from tiptap-markdown's.
+import Code from '@tiptap/extension-code';
 import Image from '@tiptap/extension-image';
 import Table, { TableView } from '@tiptap/extension-table';
 import type { Editor } from '@tiptap/core';
@@ -10,21 +11,45 @@ import TaskList from '@tiptap/extension-task-list';
 import taskLists from 'markdown-it-task-lists';
 import { useOnce } from '../util/markdown-it-once';
 import { withWikilinksInnermost } from '../extensions/wikilink';
-import { writeDestination } from '../util/markdown-destination';
+import { ENTITY_AMPERSAND, writeDestination, writeTitle } from '../util/markdown-destination';
+import { isAllowedLinkTarget } from '../extensions/wikilink';
 import { serializeInGroups } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
+import { serializeBulletList, serializeListItem, serializeOrderedList, serializeTaskItem } from './markdown-lists';
+import { mendReader, type ReaderParser } from './markdown-reader';
 
-type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean };
+type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean; atBlockStart?: boolean; out: string };
 
 const escapeAngles = (text: string): string => text.replace(/</g, '&lt;').replace(/>/g, '&gt;');
 
 // Text: "<" and ">" as character references; verbatim inside "<…>" links and wikilinks;
-// a line break inside a table cell would end the row, so it becomes a blank there.
+// a line break inside a table cell would end the row, so it becomes a blank there. A "&" that
+// spells a character reference with what follows gets a backslash, or the reader would turn the
+// text into that character.
 function serializeText(state: WriterState, node: PmNode): void {
   let text = node.text ?? '';
   if (state.inTable) text = text.replace(/\n/g, ' ');
-  if (state.inAutolink) state.text(text, false);
-  else state.text(escapeAngles(text));
+  if (state.inAutolink) {
+    state.text(text, false);
+    return;
+  }
+  text.split(ENTITY_AMPERSAND).forEach((piece, i) => {
+    if (i) {
+      state.text('\\&', false);
+      state.atBlockStart = false;
+    }
+    if (piece) state.text(escapeAngles(piece));
+  });
+}
+
+// A heading ending with a blank and "#" characters would lose them as a closing sequence.
+function serializeHeading(state: WriterState, node: PmNode): void {
+  state.write(state.repeat('#', node.attrs.level) + ' ');
+  const start = state.out.length;
+  state.renderInline(node, false);
+  const closing = /(?:^|[ \t])(#+)$/.exec(state.out.slice(start));
+  if (closing) state.out = state.out.slice(0, state.out.length - closing[1].length) + '\\' + closing[1];
+  state.closeBlock(node);
 }
 
 // A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
@@ -39,15 +64,10 @@ function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, in
 }
 
 function serializeImage(state: WriterState, node: PmNode): void {
-  const { alt, src, title } = node.attrs as { alt: string | null; src: string | null; title: string | null };
-  state.write(
-    '![' +
-      state.esc(alt || '') +
-      '](' +
-      writeDestination(src || '', /[()]/g) +
-      (title ? ' "' + title.replace(/"/g, '\\"') + '"' : '') +
-      ')',
-  );
+  const { alt, src, title, href, linkTitle } = node.attrs as Record<string, string | null>;
+  const image = '![' + state.esc(alt || '').replace(ENTITY_AMPERSAND, '\\&') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
+  const linked = href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + (linkTitle ? writeTitle(linkTitle) : '') + ')';
+  state.write(linked);
   // An image is a block: the next block starts after a blank line (not inside a table cell).
   if (!state.inTable) state.closeBlock(node);
 }
@@ -61,13 +81,40 @@ export function isKeptImageSource(src: string | null): boolean {
   return !/^data:/i.test(src.trim()) || KEPT_DATA_IMAGE.test(src.trim());
 }
 
+// The target of a link around an image (a badge): the image is a block, so it cannot carry the
+// link mark; it keeps the target itself, which the link filter checks as for any link.
+function imageLinkTarget(el: HTMLElement): string | null {
+  const href = el.getAttribute('data-href');
+  return href !== null && isAllowedLinkTarget(href) ? href : null;
+}
+
 export const ImageMd = Image.extend({
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      href: {
+        default: null,
+        parseHTML: imageLinkTarget,
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.href === null ? {} : { 'data-href': attrs.href }),
+      },
+      linkTitle: {
+        default: null,
+        parseHTML: (el: HTMLElement) => (imageLinkTarget(el) === null ? null : el.getAttribute('data-link-title')),
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.linkTitle ? { 'data-link-title': attrs.linkTitle } : {}),
+      },
+    };
+  },
   parseHTML() {
     return [{ tag: 'img[src]', getAttrs: (el: HTMLElement) => (isKeptImageSource(el.getAttribute('src')) ? null : false) }];
   },
   addStorage() {
     return { markdown: { serialize: serializeImage } };
   },
+});
+
+// A code span may be a link's text; it still takes no other formatting.
+export const CodeMd = Code.extend({
+  excludes: 'bold italic strike superscript subscript code',
 });
 
 // With resizable columns the table is drawn by a node view, which would drop the table's class.
@@ -90,9 +137,21 @@ function taskListPlugin(md: MarkdownIt): void {
 }
 
 export const TaskListMd = TaskList.extend({
+  // Tight as the other lists: read from the reader's HTML, true for a list made in the editor.
+  addAttributes() {
+    return {
+      ...this.parent?.(),
+      tight: {
+        default: true,
+        parseHTML: (element: HTMLElement) => element.getAttribute('data-tight') === 'true' || !element.querySelector('p'),
+        renderHTML: (attrs: Record<string, unknown>) => (attrs.tight ? { 'data-tight': 'true' } : {}),
+      },
+    };
+  },
   addStorage() {
     return {
       markdown: {
+        serialize: serializeBulletList,
         parse: {
           setup(md: MarkdownIt) {
             useOnce(md, taskListPlugin);
@@ -106,9 +165,17 @@ export const TaskListMd = TaskList.extend({
   },
 });
 
-// The written forms of nodes that come from the starter kit.
+// The written forms of nodes that come from the starter kit and the task item.
 function patchStarterKitWriters(editor: Editor): void {
-  const specs: Record<string, unknown> = { text: serializeText, hardBreak: serializeHardBreak };
+  const specs: Record<string, unknown> = {
+    text: serializeText,
+    hardBreak: serializeHardBreak,
+    heading: serializeHeading,
+    bulletList: serializeBulletList,
+    orderedList: serializeOrderedList,
+    listItem: serializeListItem,
+    taskItem: serializeTaskItem,
+  };
   for (const extension of editor.extensionManager.extensions) {
     const serialize = specs[extension.name];
     if (!serialize) continue;
@@ -121,7 +188,12 @@ export const MarkdownDialect = Markdown.extend({
   onBeforeCreate() {
     patchStarterKitWriters(this.editor);
     this.parent?.();
-    const storage = this.editor.storage.markdown as { serializer: { serialize(doc: PmNode): string }; getMarkdown(): string };
+    const storage = this.editor.storage.markdown as {
+      serializer: { serialize(doc: PmNode): string };
+      parser: ReaderParser;
+      getMarkdown(): string;
+    };
+    mendReader(storage.parser);
     storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
   },
 }).configure({

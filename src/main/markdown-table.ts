@@ -3,11 +3,38 @@
 // block per cell) is written as is; otherwise the table's grid is written: the first row
 // becomes the header row, a merged cell's text goes to its top-left slot and the slots it
 // covers stay empty, the blocks of a cell are joined by a blank, and hard breaks become blanks.
+import TableCell from '@tiptap/extension-table-cell';
+import TableHeader from '@tiptap/extension-table-header';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { TableMap } from '@tiptap/pm/tables';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 
 type TableState = MarkdownSerializerState & { inTable?: boolean };
+
+// A column's alignment, read from the reader's cells ("text-align") and written in the
+// delimiter row; null where none was given.
+const ALIGNMENTS = ['left', 'center', 'right'];
+const DELIMITERS: Record<string, string> = { left: ':--', center: ':-:', right: '--:' };
+
+const alignAttribute = {
+  align: {
+    default: null,
+    parseHTML: (element: HTMLElement) => (ALIGNMENTS.includes(element.style.textAlign) ? element.style.textAlign : null),
+    renderHTML: (attrs: Record<string, unknown>) => (attrs.align ? { style: `text-align: ${attrs.align}` } : {}),
+  },
+};
+
+export const TableCellMd = TableCell.extend({
+  addAttributes() {
+    return { ...this.parent?.(), ...alignAttribute };
+  },
+});
+
+export const TableHeaderMd = TableHeader.extend({
+  addAttributes() {
+    return { ...this.parent?.(), ...alignAttribute };
+  },
+});
 type NodeWriter = (state: MarkdownSerializerState, node: PmNode, parent: PmNode, index: number) => void;
 
 function hasContent(block: PmNode): boolean {
@@ -77,7 +104,10 @@ export function serializeTable(this: unknown, state: TableState, node: PmNode): 
       if (cell) withEscapedPipes(state, () => writeCell(state, cell, imageWriter));
     }
     state.write(' |');
-    if (row === 0) line('| ' + Array.from({ length: map.width }, () => '---').join(' | ') + ' |');
+    if (row === 0) {
+      const delimiters = Array.from({ length: map.width }, (_, col) => DELIMITERS[node.nodeAt(map.map[col])?.attrs.align] ?? '---');
+      line('| ' + delimiters.join(' | ') + ' |');
+    }
   }
   state.inTable = false;
   state.closeBlock(node);

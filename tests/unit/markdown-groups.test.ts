@@ -37,7 +37,7 @@ describe('writing in groups of blocks', () => {
   test('leading empty paragraphs write nothing; adjacent lists keep their separation', () => {
     expect(writeDoc(doc(p(), p(), p(t('a'))))).toBe('a');
     expect(writeDoc(doc(ul(true, li(p(t('a')))), ul(true, li(p(t('b')))), ol(1, true, li(p(t('c')))), ol(1, true, li(p(t('d')))), h(1, t('h'))))).toBe(
-      '- a\n\n\n- b\n\n1. c\n\n\n1) d\n\n# h',
+      '- a\n\n\n* b\n\n1. c\n\n\n1) d\n\n# h',
     );
   });
 

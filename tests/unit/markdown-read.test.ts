@@ -53,7 +53,7 @@ describe('reader: document', () => {
     ['[[Note 1: plan]]', 'href="Note 1: plan.md"'],
     ['[[Projet: plan]]', '<p>Projet: plan</p>'],
     ['[x](javascript:alert(1))', '<p>[x](javascript:alert(1))</p>'],
-    ['[x](a.md "titre")', '<a rel="noopener noreferrer nofollow" href="a.md">x</a>'],
+    ['[x](a.md "titre")', '<a rel="noopener noreferrer nofollow" href="a.md" title="titre">x</a>'],
     ['[é](/à b)', '[é](/à b)'],
     ['[é](/à)', 'href="/%C3%A0"'],
     ['![i](a.png "t")', '<img src="a.png" alt="i" title="t">'],

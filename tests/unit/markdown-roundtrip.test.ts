@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { JSONContent } from '@tiptap/core';
-import { br, code, doc, h, li, p, t, task, tasks, ul, wiki } from './doc-builders';
+import { br, code, doc, h, li, p, quote, t, task, tasks, ul, wiki } from './doc-builders';
 import { read, roundTrip, write, writeDoc } from './editor-fixture';
 
 const json = (markdown: string): JSONContent => read(markdown).getJSON();
@@ -40,17 +40,33 @@ describe('a document written and read again is the same document', () => {
   });
 });
 
-describe('what a re-read loses', () => {
-  test('two bullet lists in a row come back as one list', () => {
-    const again = reread(doc(ul(true, li(p(t('a')))), ul(true, li(p(t('b'))))));
-    expect(again.content).toHaveLength(1);
-    expect(again.content![0].content).toHaveLength(2);
+describe('what a re-read now keeps', () => {
+  test.each([
+    ['two bullet lists', doc(ul(true, li(p(t('a')))), ul(true, li(p(t('b')))))],
+    ['two task lists', doc(tasks(task(false, p(t('a')))), tasks(task(false, p(t('b')))))],
+    ['a bullet list then a task list', doc(ul(true, li(p(t('a')))), tasks(task(true, p(t('b')))))],
+  ])('%s in a row come back as they were', (_name, content) => {
+    expect(reread(content)).toEqual(json(writeDoc(content)));
+    expect(reread(content).content).toHaveLength(2);
   });
 
-  test('two task lists in a row come back as one list', () => {
-    const again = reread(doc(tasks(task(false, p(t('a')))), tasks(task(false, p(t('b'))))));
-    expect(again.content).toHaveLength(1);
+  test('a heading ending with a blank and hashes keeps them', () => {
+    expect(writeDoc(doc(h(2, t('titre ##'))))).toBe('## titre \\##');
+    expect(reread(doc(h(2, t('titre ##'))))).toEqual(doc(h(2, t('titre ##'))));
   });
+
+  test('text that spells a character reference keeps it', () => {
+    expect(writeDoc(doc(p(t('&amp; &#233; a&b &x'))))).toBe('\\&amp; \\&#233; a&b &x');
+    expect(read(writeDoc(doc(p(t('&amp; &#233;'))))).getText()).toBe('&amp; &#233;');
+  });
+
+  test('a code block keeps its trailing line breaks', () => {
+    expect(reread(doc(code('x\n\n'))).content![0].content![0].text).toBe('x\n\n');
+    expect(reread(doc(quote(code('x\n')))).content![0].content![0].content![0].text).toBe('x\n');
+  });
+});
+
+describe('what a re-read loses', () => {
 
   test('a tight list whose item holds a further paragraph comes back loose', () => {
     expect(reread(doc(ul(true, li(p(t('a')), p(t('b')))))).content![0].attrs!.tight).toBe(false);
@@ -76,9 +92,6 @@ describe('what a re-read loses', () => {
     expect(read(writeDoc(doc(p(t('a~b~c'))))).getHTML()).toBe('<p>a~b~c</p>');
   });
 
-  test('a code block loses one trailing line break', () => {
-    expect(reread(doc(code('x\n\n'))).content![0].content![0].text).toBe('x\n');
-  });
 
   test('a wikilink target is rebuilt from its text', () => {
     const edited = doc(p({ type: 'text', text: 'Nouveau', marks: [{ type: 'link', attrs: { href: 'Ancien.md', 'data-wikilink': 'true' } }] }));
@@ -87,9 +100,6 @@ describe('what a re-read loses', () => {
     expect(read(writeDoc(doc(p(t('Projet: plan', wiki('Projet: plan')))))).getHTML()).toBe('<p>Projet: plan</p>');
   });
 
-  test('a heading ending with a blank and hashes loses them', () => {
-    expect(roundTrip(writeDoc(doc(h(2, t('titre ##')))))).toBe('## titre');
-  });
 
   test.each([
     ['1) a', 'orderedList'],
@@ -103,8 +113,7 @@ describe('what a re-read loses', () => {
     expect(json(writeDoc(content)).content![0].type).toBe('footnoteDefinition');
   });
 
-  test('character references and addresses in text', () => {
-    expect(read(writeDoc(doc(p(t('&amp;'))))).getText()).toBe('&');
+  test('addresses in text', () => {
     expect(read(writeDoc(doc(p(t('notes.md'))))).getHTML()).toContain('href="http://notes.md"');
   });
 
@@ -135,8 +144,7 @@ describe('a file written elsewhere is normalised once, then stays stable', () =>
     ['list numbers become consecutive', '3. a\n3. b\n9. c', '3. a\n4. b\n5. c'],
     ['character references', '&eacute; &#233; &copy;', 'é é ©'],
     ['raw HTML', '<b>x</b>', '&lt;b&gt;x&lt;/b&gt;'],
-    ['reference link', '[x][r]\n\n[r]: https://e.fr "t"', '[x](https://e.fr)'],
-    ['link title dropped', '[x](/a "titre")', '[x](/a)'],
+    ['reference link', '[x][r]\n\n[r]: https://e.fr "t"', '[x](https://e.fr "t")'],
     ['a target with a blank stays text', '[x](/a b)', '\\[x\\](/a b)'],
     ['encoded target', '[x](/é)', '[x](/%C3%A9)'],
     ['soft breaks and blanks', 'a\nb   c', 'a b c'],

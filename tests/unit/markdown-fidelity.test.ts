@@ -1,0 +1,116 @@
+// What a document says survives reading and saving: each text is read into the editor and
+// written back as expected, and writing that text again gives it unchanged.
+import { describe, expect, test } from 'vitest';
+import { link, doc, img, li, node, p, t, tasks, task, ul } from './doc-builders';
+import { read, roundTrip, writeDoc } from './editor-fixture';
+
+type Case = [name: string, input: string, written: string];
+const same = (name: string, text: string): Case => [name, text, text];
+
+const cases: Record<string, Case[]> = {
+  'soft breaks stay blanks after any inline element': [
+    ['after a link', 'A [link](http://x.y)\nthen text.', 'A [link](http://x.y) then text.'],
+    [
+      'after every mark, a wikilink and a footnote reference',
+      '**b**\nx *i*\ny `c`\nz ~~s~~\nw x^2^\nv H~2~O\nu [[Note]]\nt [^1]\ns',
+      '**b** x *i* y `c` z ~~s~~ w x^2^ v H~2~O u [[Note]] t [^1] s',
+    ],
+    ['between two marked words', '*a*\n*b*', '*a* *b*'],
+    ['in nested quotes', '> > *a*\n> > b', '> > *a* b'],
+    ['in a list item', '- *a*\n  b', '- *a* b'],
+  ],
+  'bare addresses are saved as written': [
+    same('file names, a web and a mail address', 'See notes.md and data.py, www.example.com and a@b.fr.'),
+    same('a web address before a period', 'Voir https://exemple.fr/a_b.'),
+    same('inside bold', '**www.exemple.fr**'),
+    ['an angle-bracket address', '<https://exemple.fr/a>', 'https://exemple.fr/a'],
+    same('an address that cannot be written bare keeps its brackets', '<https://exemple.fr/~moi>'),
+    same('a link the user set', '[le site](https://exemple.fr) et [notes](notes.md)'),
+    ['an address before an angle bracket', 'Apache <LICENSE or http://a.org/LICENSE-2.0> or', 'Apache &lt;LICENSE or <http://a.org/LICENSE-2.0>&gt; or'],
+    ['a mail address between angle brackets', 'Antoine <<a@b.fr>>', 'Antoine &lt;[a@b.fr](mailto:a@b.fr)&gt;'],
+    same('an address after a blank after an escape', 'a \\* www.exemple.fr'),
+  ],
+  'links around code and images': [
+    same('code as a link text', '[`EventEmitter`](events.md#class)'),
+    same('code inside a link text', 'see [the `x` call](a.md)'),
+    same('a badge', '[![badge](x.svg)](http://x.test/y)'),
+    same('a badge with a title', '[![b](x.svg "t")](https://e.fr)'),
+    ['two badges on a line become two blocks', '[![a](a.svg)](u) [![b](b.svg)](v)', '[![a](a.svg)](u)\n\n[![b](b.svg)](v)'],
+  ],
+  'every block of a list item stays in it': [
+    same('a code block first', '1. ```\n   code\n   ```'),
+    same('a nested list first', '- - foo'),
+    same('lists three deep', '1. - 2. foo'),
+    same('a heading first', '- # Foo\n- ## Bar\n  baz'),
+    same('a quote first', '- > q'),
+    same('a code block first, three levels deep', '- a\n  - b\n    - ```js\n      x\n      ```'),
+    same('in a quote', '> 1. ```\n>    x\n>    ```'),
+    same('a nested list first, in a quote', '> - - foo'),
+    ['a rule first', '- Foo\n- * * *', '- Foo\n- ___'],
+    ['an indented code block first', '-\t\tfoo', '- ```\n    foo\n  ```'],
+  ],
+  'table column alignment': [
+    ['all four kinds', '| a | b | c | d |\n|:--|--:|:-:|---|\n| 1 | 2 | 3 | 4 |', '| a | b | c | d |\n| :-- | --: | :-: | --- |\n| 1 | 2 | 3 | 4 |'],
+    ['with empty cells', '| a |  |\n|:-:|--:|\n| | x |', '| a |  |\n| :-: | --: |\n|  | x |'],
+  ],
+  'link titles': [
+    same('a title', '[x](/u "title")'),
+    same('quotes inside', '[x](/u "a \\"b\\"")'),
+    ['single quotes around double quotes', `[x](/u 'say "hi"')`, '[x](/u "say \\"hi\\"")'],
+    same('a backslash before punctuation', '[x](/u "a\\\\*b")'),
+    ['from a reference definition', '[x][r]\n\n[r]: /u (t)', '[x](/u "t")'],
+  ],
+  'task lists keep their tightness': [
+    same('tight', '- [ ] a\n- [x] b'),
+    same('loose', '- [ ] a\n\n- [x] b'),
+    same('tight in a quote', '> - [ ] a\n> - [x] b'),
+    same('tight with a nested task list', '- [ ] a\n  - [x] b\n- [ ] c'),
+  ],
+  'lists in a row stay apart, a mixed list stays one': [
+    ['two bullet lists', '- a\n- b\n+ c', '- a\n- b\n\n\n* c'],
+    same('a list mixing task items and plain items', '- [ ] a\n- b\n- [x] c'),
+    same('the same, nested', '- [ ] a\n  - b\n  - [ ] c\n  - d'),
+    same('the same, loose', '- [ ] a\n\n- b'),
+  ],
+};
+
+describe.each(Object.entries(cases))('%s', (_group, rows) => {
+  test.each(rows)('%s', (_name, input, written) => {
+    expect(roundTrip(input)).toBe(written);
+    expect(roundTrip(written)).toBe(written);
+  });
+});
+
+describe('the document behind the written forms', () => {
+  test('a link around an image keeps its target on the image, checked by the link filter', () => {
+    const image = read('[![b](x.svg)](https://e.fr)').getJSON().content![0];
+    expect(image).toMatchObject({ type: 'image', attrs: { src: 'x.svg', href: 'https://e.fr' } });
+    expect(read('[![b](x.svg)](C:/x)').getJSON().content![0].attrs!.href).toBeNull();
+  });
+
+  test('a code span can carry a link but no other formatting', () => {
+    const [text] = read('[**`x`**](u)').getJSON().content![0].content!;
+    expect(text.marks!.map((m) => m.type).sort()).toEqual(['code', 'link']);
+  });
+
+  test('an image the editor made with a link target', () => {
+    expect(writeDoc(doc({ ...img('a.png', 'a'), attrs: { src: 'a.png', alt: 'a', title: null, href: 'https://e.fr' } }))).toBe(
+      '[![a](a.png)](https://e.fr)',
+    );
+  });
+
+  test('a link with a title made in the editor', () => {
+    expect(writeDoc(doc(p(t('x', { type: 'link', attrs: { href: '/u', title: 'le "t"' } }))))).toBe('[x](/u "le \\"t\\"")');
+    expect(writeDoc(doc(p(t('x', link('/u')))))).toBe('[x](/u)');
+  });
+
+  test('a task list made in the editor is tight, one read loose stays loose', () => {
+    expect(writeDoc(doc(tasks(task(false, p(t('a'))), task(true, p(t('b'))))))).toBe('- [ ] a\n- [x] b');
+    expect(read('- [ ] a\n\n- [ ] b').getJSON().content![0].attrs!.tight).toBe(false);
+    expect(writeDoc(doc(node('taskList', { tight: false }, [task(false, p(t('a')))]), ul(true, li(p(t('b'))))))).toBe('- [ ] a\n\n- b');
+  });
+
+  test('a tight list whose item needs a blank line inside is written loose', () => {
+    expect(writeDoc(doc(ul(true, li(p(t('a')), p(t('b'))), li(p(t('c'))))))).toBe('- a\n\n  b\n\n- c');
+  });
+});
