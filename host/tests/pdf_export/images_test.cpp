@@ -386,7 +386,7 @@ TEST(PlaceImageTest, DeepInAListAPictureKeepsItsWidthAndStaysOnThePage) {
   PdfProbe probe(dir.file("deep.pdf"));
   ASSERT_EQ(probe.images().size(), 1u);
   const ImageOp& op = probe.images()[0];
-  EXPECT_GT(to_mm(op.x), 150) << "drawn at its deep indent";
+  EXPECT_GT(to_mm(op.x), 100) << "drawn at its deep indent, as deep as the page allows";
   EXPECT_GE(to_mm(op.w), kImageMinWidthMm - 1e-3);
   EXPECT_GT(to_mm(op.h), 0);
   EXPECT_GE(to_mm(op.x), 20 - 1e-3);

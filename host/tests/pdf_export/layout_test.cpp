@@ -164,28 +164,32 @@ TEST(TextLayoutTest, WordsOnAPageSitWhereTheirWidthsSayForEachFontSet) {
 }
 
 // Breaking lines costs time in proportion to the paragraph: ten times the text, at most
-// fifteen times the time (the best of three runs each, after a warm-up).
+// fifteen times the time. The two sizes are timed in turns, best of five each, so that a
+// busy machine weighs on both alike.
 TEST(TextLayoutTest, LineBreakingIsLinearInTheParagraph) {
   Fixture f;
   const std::string unit = "Un paragraphe écrit sur une seule ligne, avec **du gras**, `du code` et des mots longs "
                            "comme anticonstitutionnellement; ";
-  const auto run = [&](std::size_t copies) {
-    const LayoutPiece piece{repeat(unit, copies)};
-    double best = 1e30;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      std::size_t lines = 0;
-      const auto start = std::chrono::steady_clock::now();
-      LineBreaker breaker(f.fonts, 11, 170, [&](LayoutLine&) { ++lines; });
-      breaker.add(piece);
-      breaker.finish();
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      EXPECT_GT(lines, copies / 2);
-    }
-    return best;
+  const LayoutPiece warm_up{repeat(unit, 100)};
+  const LayoutPiece small_piece{repeat(unit, 800)};   // about 100 KB
+  const LayoutPiece large_piece{repeat(unit, 8000)};  // about 1 MB
+  const auto time = [&](const LayoutPiece& piece, std::size_t copies) {
+    std::size_t lines = 0;
+    const auto start = std::chrono::steady_clock::now();
+    LineBreaker breaker(f.fonts, 11, 170, [&](LayoutLine&) { ++lines; });
+    breaker.add(piece);
+    breaker.finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(lines, copies / 2);
+    return seconds;
   };
-  run(100);
-  const double small = run(800);   // about 100 KB
-  const double large = run(8000);  // about 1 MB
+  time(warm_up, 100);
+  double small = 1e30;
+  double large = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    small = std::min(small, time(small_piece, 800));
+    large = std::min(large, time(large_piece, 8000));
+  }
   EXPECT_LE(large, 15 * small) << small << " s, then " << large << " s";
 }
 
