@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo. Its errors jump back here (the library is C); its warnings,
-// which mean damaged data it would quietly make up, count as errors too.
+// which mean damaged data it would quietly make up, count as errors too, except stray bytes
+// between two markers: cameras and editors often leave some, and no sample depends on them.
 #include "pdf_export/image_decoders.hpp"
 
 #include <csetjmp>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace pennaro::pdf::decoders {
 namespace {
@@ -22,7 +24,7 @@ struct ErrorState {
 }
 
 void on_message(j_common_ptr cinfo, int level) {
-  if (level < 0) ++reinterpret_cast<ErrorState*>(cinfo->err)->warnings;
+  if (level < 0 && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA) ++reinterpret_cast<ErrorState*>(cinfo->err)->warnings;
 }
 
 void silent(j_common_ptr) {}

@@ -279,6 +279,17 @@ TEST(ImageDecodeTest, JpegsKeepTheirBytesWhenTheFileCanHoldThem) {
   EXPECT_NEAR(pixels->pixels[2], 200, 6);
 }
 
+// Stray bytes before a marker, as some cameras write them, leave every sample intact: the photo is kept.
+TEST(ImageDecodeTest, StrayBytesBeforeAMarkerKeepThePhoto) {
+  std::vector<std::uint8_t> photo = jpeg_image(16, 8);
+  ASSERT_GE(photo.size(), 2u);
+  photo.insert(photo.end() - 2, {0x00, 0x17, 0x2A});  // before the end-of-image marker
+  const std::optional<RgbImage> pixels = decode_image(photo);
+  ASSERT_TRUE(pixels);
+  EXPECT_NEAR(pixels->pixels[0], 30, 6);
+  EXPECT_TRUE(load_picture(photo));
+}
+
 TEST(ImageDecodeTest, ExifOrientation) {
   for (int orientation = 1; orientation <= 8; ++orientation) {
     const std::optional<Picture> picture =
