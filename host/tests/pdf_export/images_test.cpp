@@ -283,7 +283,7 @@ TEST(ImageDecodeTest, JpegsKeepTheirBytesWhenTheFileCanHoldThem) {
 TEST(ImageDecodeTest, StrayBytesBeforeAMarkerKeepThePhoto) {
   std::vector<std::uint8_t> photo = jpeg_image(16, 8);
   ASSERT_GE(photo.size(), 2u);
-  photo.insert(photo.end() - 2, {0x00, 0x17, 0x2A});  // before the end-of-image marker
+  photo.insert(photo.begin() + 2, {0x00, 0x17, 0x2A});  // between the start marker and the next one
   const std::optional<RgbImage> pixels = decode_image(photo);
   ASSERT_TRUE(pixels);
   EXPECT_NEAR(pixels->pixels[0], 30, 6);
