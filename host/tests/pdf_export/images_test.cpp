@@ -283,7 +283,9 @@ TEST(ImageDecodeTest, JpegsKeepTheirBytesWhenTheFileCanHoldThem) {
 TEST(ImageDecodeTest, StrayBytesBeforeAMarkerKeepThePhoto) {
   std::vector<std::uint8_t> photo = jpeg_image(16, 8);
   ASSERT_GE(photo.size(), 2u);
-  photo.insert(photo.begin() + 2, {0x00, 0x17, 0x2A});  // between the start marker and the next one
+  // Between the first segment after the start marker and the next one.
+  const std::size_t after_segment = 4 + (std::size_t{photo[4]} << 8 | photo[5]);
+  photo.insert(photo.begin() + static_cast<std::ptrdiff_t>(after_segment), {0x00, 0x17, 0x2A});
   const std::optional<RgbImage> pixels = decode_image(photo);
   ASSERT_TRUE(pixels);
   EXPECT_NEAR(pixels->pixels[0], 30, 6);
