@@ -84,15 +84,44 @@ export function getMarkdown(editor: Editor): string {
   return (editor.storage.markdown as MarkdownStorage).getMarkdown();
 }
 
+// The Markdown of a state that is not in the editor (a tab in the background). The writer reads
+// the editor's state, so it is shown that state for the call; nothing is drawn meanwhile.
+export function markdownOfState(editor: Editor, state: EditorState): string {
+  const view = editor.view as unknown as { state: EditorState };
+  const live = view.state;
+  if (state === live) return getMarkdown(editor);
+  view.state = state;
+  try {
+    return getMarkdown(editor);
+  } finally {
+    view.state = live;
+  }
+}
+
+// A search under way goes on in the document put into the editor.
+function carrySearch(editor: Editor, search: ReturnType<typeof getSearchState>): void {
+  if (search.term || getSearchState(editor.state).term) editor.commands.setSearch(search.term, search.regex);
+}
+
 // Replaces the whole document with a Markdown text, without an update notification, and starts
-// a fresh undo history so that undo never brings back the previous document.
-// A search under way goes on in the loaded document.
+// a fresh undo history so that undo never brings back the previous document. Loading is no
+// typing: the link extension's autolink is told to skip it.
 export function loadMarkdown(editor: Editor, markdown: string): void {
   const search = getSearchState(editor.state);
-  editor.commands.setContent(markdown, false);
+  editor.chain().setMeta('preventAutolink', true).setContent(markdown, false).run();
   const { doc, plugins } = editor.state;
   editor.view.updateState(EditorState.create({ doc, plugins, selection: TextSelection.atStart(doc) }));
-  if (search.term) editor.commands.setSearch(search.term, search.regex);
+  carrySearch(editor, search);
+}
+
+// Puts back a state taken out of the editor earlier, with its own undo history, the caret at the
+// start as after a load, and without an update notification.
+export function restoreState(editor: Editor, saved: EditorState): void {
+  const search = getSearchState(editor.state);
+  let state = saved.plugins === editor.state.plugins ? saved : saved.reconfigure({ plugins: editor.state.plugins });
+  state = state.apply(state.tr.setSelection(TextSelection.atStart(state.doc)).setMeta('addToHistory', false));
+  editor.view.updateState(state);
+  carrySearch(editor, search);
 }
 
 function extensionOptions(editor: Editor, name: string): Record<string, unknown> | undefined {

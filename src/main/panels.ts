@@ -26,7 +26,7 @@ const isShown = (el: HTMLElement | null): el is HTMLElement => !!el && !el.hidde
 export function refreshPanels(): void {
   if (isShown(outlinePanel())) {
     outline?.render();
-    outline?.updateActive();
+    outline?.scheduleActive();
   }
   if (isShown(statsPanel())) stats?.render();
 }
@@ -107,7 +107,7 @@ export function initPanels(editor: Editor, deps: PanelsDeps): void {
   if (document.getElementById('presentation')) {
     presentation = createPresentation(editor, () => deps.getSlideSeparator?.());
   }
-  scroller.addEventListener('scroll', () => outline?.updateActive(), { passive: true });
+  scroller.addEventListener('scroll', () => outline?.scheduleActive(), { passive: true });
   document.getElementById('reading-exit')?.addEventListener('click', exitReadingMode);
   exposeViews({ toggleOutline, toggleStats, toggleReadingMode, exitReadingMode, openPresentation, presentation, outline });
 }

@@ -1,12 +1,17 @@
 // The tabbed workspace over the page's one editor: tabs, open, save, exports, drops, session
-// and the status bar. Only the active tab lives in the editor; the others are Markdown text.
+// and the status bar. Only the active tab lives in the editor; the others keep the editor state
+// they had (with their undo history), written out as Markdown only when something asks for it.
 import type { Editor } from '@tiptap/core';
 import { FILE_DROP, invoke, listen, saveDialog, type FileDropPayload, type PhysicalPosition } from '../shell';
 import { displayName, pickToOpen, pickToSave, readFile, writeFile } from '../platform';
 import { formatDate } from '../util/datetime';
-import { getMarkdown, loadMarkdown } from './editor';
+import type { EditorState } from '@tiptap/pm/state';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { characterCount } from '../stats';
+import { loadMarkdown, markdownOfState, restoreState } from './editor';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { appConfig } from './prefs-config';
+import { createRenderWindow, type RenderWindow } from './render-window';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -40,6 +45,7 @@ export let activeIdx = -1;
 export const closedStack: string[] = [];
 
 let editor: Editor | null = null;
+let renderWindow: RenderWindow | null = null;
 let lastSignature = '';
 let dragIdx = -1;
 // Counts the editor's changes, so a save that overlaps typing knows its text went stale.
@@ -92,12 +98,49 @@ export function hasUnsavedTabs(): boolean {
   return tabs.some((_, i) => isTabDirty(i));
 }
 
+// ---- Markdown, written when asked for ----
+
+// One writing per document: saving, autosave, an export and a title then share it.
+const written = new WeakMap<PmNode, string>();
+
+function markdownOf(editorState: EditorState): string {
+  let text = written.get(editorState.doc);
+  if (text === undefined) {
+    text = markdownOfState(ed(), editorState);
+    written.set(editorState.doc, text);
+  }
+  return text;
+}
+
+/** The active document as Markdown. */
+export function activeMarkdown(): string {
+  return markdownOf(ed().state);
+}
+
+// The state of each tab put in the background; its record's `markdown` is then written from
+// that state on first reading, and a text assigned to it replaces the state.
+const held = new WeakMap<TabRecord, EditorState>();
+
+function holdState(tab: TabRecord, editorState: EditorState): void {
+  held.set(tab, editorState);
+  let text: string | undefined;
+  Object.defineProperty(tab, 'markdown', {
+    configurable: true,
+    enumerable: true,
+    get: () => (text ??= markdownOf(editorState)),
+    set: (value: string) => {
+      held.delete(tab);
+      Object.defineProperty(tab, 'markdown', { configurable: true, enumerable: true, writable: true, value });
+    },
+  });
+}
+
 // ---- capture and load ----
 
 export function captureActive(): void {
   const tab = activeTabObj();
   if (!tab) return;
-  tab.markdown = getMarkdown(ed());
+  holdState(tab, ed().state);
   tab.path = state.currentPath;
   tab.dirty = state.dirty;
   tab.scrollTop = scroller()?.scrollTop ?? 0;
@@ -108,7 +151,10 @@ export function loadActive(): void {
   if (!tab) return;
   state.currentPath = tab.path;
   state.dirty = tab.dirty;
-  loadMarkdown(ed(), tab.markdown ?? '');
+  const saved = held.get(tab);
+  if (saved) restoreState(ed(), saved);
+  else loadMarkdown(ed(), tab.markdown ?? '');
+  renderWindow?.refresh();
   updateStatus();
   const offset = tab.scrollTop || 0;
   nextFrame(() => {
@@ -284,17 +330,17 @@ function tabElement(tab: TabRecord, i: number): HTMLElement {
 
 export function updateStatus(): void {
   const pathEl = document.getElementById('path');
-  if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, activeTabObj()?.markdown ?? '');
+  // The captured Markdown names the document only when its path has no file name: reading it
+  // otherwise would write out a tab in the background for nothing.
+  const named = state.currentPath === null || !!displayName(state.currentPath);
+  const markdown = named ? '' : activeTabObj()?.markdown ?? '';
+  if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, markdown);
   const counter = document.getElementById('counter');
-  if (counter) counter.textContent = `${characterCount()} caractères`;
+  if (counter) counter.textContent = `${characterCount(ed().state.doc)} caractères`;
   refreshPanels();
   syncTabbar();
 }
 
-function characterCount(): number {
-  const storage = ed().storage.characterCount as { characters?: () => number } | undefined;
-  return storage?.characters?.() ?? ed().state.doc.textContent.length;
-}
 
 // ---- open ----
 
@@ -309,6 +355,7 @@ export async function openPath(path: string): Promise<void> {
     const active = activeTabObj();
     if (active && active.path === null && !state.dirty && state.currentPath === null && ed().state.doc.textContent.trim() === '') {
       loadMarkdown(ed(), text);
+      renderWindow?.refresh();
       state.currentPath = path;
       state.dirty = false;
       active.path = path;
@@ -353,7 +400,7 @@ export async function saveFile(): Promise<void> {
   const path = state.currentPath;
   const tab = activeTabObj();
   const generation = changeGeneration;
-  const content = getMarkdown(ed());
+  const content = activeMarkdown();
   try {
     await writeFile(path, content);
     markSaved(tab, content, generation);
@@ -368,7 +415,7 @@ export async function saveFile(): Promise<void> {
 function suggestedSaveName(): string {
   const name = displayName(state.currentPath);
   if (name) return name;
-  const title = docTitle(getMarkdown(ed()));
+  const title = docTitle(activeMarkdown());
   return title ? `${title}.md` : 'document.md';
 }
 
@@ -378,7 +425,7 @@ export async function saveFileAs(): Promise<void> {
     const path = await pickToSave(suggestedSaveName());
     if (!path) return;
     const generation = changeGeneration;
-    const content = getMarkdown(ed());
+    const content = activeMarkdown();
     await writeFile(path, content);
     if (tab) tab.path = path;
     if (tab === activeTabObj()) state.currentPath = path;
@@ -423,7 +470,7 @@ export async function exportHtml(): Promise<void> {
     if (!path) return;
     await invoke('export_html', {
       path,
-      markdown: getMarkdown(ed()),
+      markdown: activeMarkdown(),
       current: state.currentPath,
       inlineImages: appConfig.html_inline_images,
       cssPath: appConfig.html_css_path || null,
@@ -439,7 +486,7 @@ export async function exportPdf(): Promise<void> {
     if (!path) return;
     await invoke('export_pdf', {
       path,
-      markdown: getMarkdown(ed()),
+      markdown: activeMarkdown(),
       current: state.currentPath,
       author: appConfig.pdf_author ?? '',
       date: formatDate(appConfig.date_format),
@@ -512,6 +559,8 @@ export function saveSession(): void {
 /** Binds the workspace to the page's editor: every change marks the document modified. */
 export function initWorkspace(instance: Editor): void {
   editor = instance;
+  const area = scroller();
+  if (area) renderWindow = createRenderWindow(instance, area);
   void watchDrops();
 }
 
@@ -519,6 +568,7 @@ export function initWorkspace(instance: Editor): void {
 export function onDocumentChanged(): void {
   changeGeneration++;
   state.dirty = true;
+  renderWindow?.sync();
   updateStatus();
 }
 

@@ -133,6 +133,36 @@ describe('tabs', () => {
     expect(document.querySelector('#tabbar .tab.active .tab-label')!.textContent).toBe('Sans titre');
   });
 
+  it('a tab in the background keeps its own undo history and is written out only when read', async () => {
+    await typeInto('premier');
+    ws.newTab('/d/b.md', 'second');
+    await typeInto(' ajout');
+    ws.activateTab(0);
+    expect(ws.tabs[1].markdown).toBe('second ajout');
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('');
+    ws.activateTab(1);
+    expect(getMarkdown(ws.getEditor())).toBe('second ajout');
+    expect(ws.state.dirty).toBe(true);
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('second');
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('second');
+    expect(ws.tabs[0].markdown).toBe('');
+  });
+
+  it('a save of a tab switched back to writes its current text', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await typeInto(' b');
+    ws.newTab();
+    ws.activateTab(0);
+    await typeInto(' c');
+    await ws.saveFile();
+    expect(host.files.get('/d/a.md')).toBe('a b c');
+    expect(ws.state.dirty).toBe(false);
+  });
+
   it('closing a modified tab asks, and a no keeps it', async () => {
     await typeInto('x');
     confirmAnswer = false;
