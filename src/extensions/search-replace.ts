@@ -1,10 +1,11 @@
 // Search and replace over the editor's document: matches per text block, highlighted by
 // decorations, with plain or pattern terms and "$" substitutions in pattern replacements.
 import { Extension } from '@tiptap/core';
-import type { Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 
 export interface SearchMatch {
   from: number;
@@ -19,6 +20,9 @@ export interface SearchState {
   results: SearchMatch[];
   current: number;
   deco: DecorationSet;
+  // The document range whose matches are highlighted; null: all of them, or in a large
+  // document those of its first blocks until the view says where it is.
+  shown: [number, number] | null;
 }
 
 type SearchMeta = Partial<Pick<SearchState, 'term' | 'regex' | 'caseSensitive' | 'current'>>;
@@ -90,22 +94,45 @@ const matchDeco = (r: SearchMatch, current: boolean): Decoration =>
     ? Decoration.inline(r.from, r.to, { class: 'search-match search-match-current' }, { current: true })
     : Decoration.inline(r.from, r.to, { class: 'search-match' });
 
-function decorations(doc: PmNode, results: SearchMatch[], current: number): DecorationSet {
+// The index of the first match ending after `pos`.
+function firstMatchAfter(results: SearchMatch[], pos: number): number {
+  let lo = 0;
+  let hi = results.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (results[mid].to <= pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Highlighting thousands of matches redraws thousands of blocks: in a large document only the
+// matches of the range near the view are drawn, and the current one.
+function shownRange(doc: PmNode, shown: [number, number] | null): [number, number] | null {
+  if (shown) return shown;
+  return isLargeDocument(doc) ? blockRange(doc, 0, DRAWN_AFTER) : null;
+}
+
+function decorations(doc: PmNode, results: SearchMatch[], current: number, shown: [number, number] | null = null): DecorationSet {
   if (!results.length) return DecorationSet.empty;
-  return DecorationSet.create(
-    doc,
-    results.map((r, i) => matchDeco(r, i === current)),
-  );
+  const range = shownRange(doc, shown);
+  if (!range) return DecorationSet.create(doc, results.map((r, i) => matchDeco(r, i === current)));
+  const decos: Decoration[] = [];
+  for (let i = firstMatchAfter(results, range[0]); i < results.length && results[i].from < range[1]; i++) {
+    if (i !== current) decos.push(matchDeco(results[i], false));
+  }
+  if (results[current]) decos.push(matchDeco(results[current], true));
+  return DecorationSet.create(doc, decos);
 }
 
 export function initialSearchState(): SearchState {
-  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty };
+  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null };
 }
 
 function recompute(doc: PmNode, state: SearchState, current: number): SearchState {
   const results = findMatches(doc, state.term, state.regex, state.caseSensitive);
   if (current >= results.length) current = 0;
-  return { ...state, results, current, deco: decorations(doc, results, current) };
+  return { ...state, results, current, deco: decorations(doc, results, current, state.shown) };
 }
 
 // Past this many steps the changed places are not worth sorting out: search everything again.
@@ -178,6 +205,7 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
   const results = found.length ? [...kept, ...found].sort((a, b) => a.from - b.from) : kept;
   const current = prev.current < results.length ? prev.current : 0;
+  if (shownRange(tr.doc, prev.shown)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, prev.shown) };
   const now = results[current];
 
   let deco = prev.deco.map(tr.mapping, tr.doc);
@@ -197,12 +225,19 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   return { ...prev, results, current, deco };
 }
 
+const SHOWN_META = 'searchShown';
+
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
-  if (meta) return recompute(tr.doc, { ...prev, ...meta }, meta.current ?? prev.current);
+  const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
+  let next = prev;
+  if (shown !== undefined) next = { ...next, shown };
+  else if (tr.docChanged && next.shown) next = { ...next, shown: [tr.mapping.map(next.shown[0], -1), tr.mapping.map(next.shown[1], 1)] };
+  if (meta) return recompute(tr.doc, { ...next, ...meta }, meta.current ?? prev.current);
+  if (tr.docChanged && next.term) return follow(tr, next);
+  if (shown !== undefined) return next.term ? { ...next, deco: decorations(tr.doc, next.results, next.current, next.shown) } : next;
   if (!tr.docChanged) return prev;
-  if (prev.term) return follow(tr, prev);
-  return prev.deco === DecorationSet.empty ? prev : { ...prev, deco: prev.deco.map(tr.mapping, tr.doc) };
+  return next.deco === DecorationSet.empty ? next : { ...next, deco: next.deco.map(tr.mapping, tr.doc) };
 }
 
 export function getSearchState(state: EditorState): SearchState {
@@ -221,6 +256,34 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
+// Every match replaced, last to first (the positions still to be replaced stay valid), each
+// top-level block on a scratch document of its own: the range from the first changed block to
+// the last, and what replaces it, the blocks without a match being kept as they are.
+function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): [number, number, Slice] {
+  const blocks: PmNode[] = [];
+  let from = -1;
+  let to = -1;
+  let i = 0;
+  doc.forEach((block, pos) => {
+    const end = pos + block.nodeSize;
+    if (i >= results.length || results[i].from >= end) {
+      if (from >= 0 && i < results.length) blocks.push(block);
+      return;
+    }
+    const own: SearchMatch[] = [];
+    while (i < results.length && results[i].from < end) own.push(results[i++]);
+    const scratch = new Transform(doc.type.create(null, block));
+    for (let k = own.length - 1; k >= 0; k--) {
+      const m = own[k];
+      replaceMatch(scratch, { ...m, from: m.from - pos, to: m.to - pos }, text, regex);
+    }
+    if (from < 0) from = pos;
+    to = end;
+    scratch.doc.forEach((replaced) => void blocks.push(replaced));
+  });
+  return [from, to, new Slice(Fragment.fromArray(blocks), 0, 0)];
+}
+
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
     searchReplace: {
@@ -229,6 +292,8 @@ declare module '@tiptap/core' {
       searchReplaceCurrent: (text: string) => ReturnType;
       searchReplaceAll: (text: string) => ReturnType;
       searchClear: () => ReturnType;
+      /** The document range near the view, whose matches a large document highlights. */
+      setSearchShown: (range: [number, number] | null) => ReturnType;
     };
   }
 }
@@ -283,14 +348,16 @@ export const SearchReplace = Extension.create({
             // copy, then brought in as one step over the top-level blocks from the first match to
             // the last: one step to undo, and one changed range for the other plugins to look at.
             // The link extension's autolink would otherwise re-read every replaced place.
-            const scratch = new Transform(tr.doc);
-            for (let i = results.length - 1; i >= 0; i--) replaceMatch(scratch, results[i], text, regex);
-            const from = tr.doc.resolve(results[0].from).before(1);
-            const to = tr.doc.resolve(results[results.length - 1].to).after(1);
-            tr.replace(from, to, scratch.doc.slice(scratch.mapping.map(from, -1), scratch.mapping.map(to, 1)));
+            tr.replace(...replacedBlocks(tr.doc, results, text, regex));
             tr.setMeta(searchPluginKey, { current: 0 } satisfies SearchMeta);
             tr.setMeta('preventAutolink', true);
           }
+          return true;
+        },
+      setSearchShown:
+        (range: [number, number] | null) =>
+        ({ tr, dispatch }) => {
+          if (dispatch) tr.setMeta(SHOWN_META, range).setMeta('addToHistory', false);
           return true;
         },
       searchClear:

@@ -7,11 +7,12 @@
 // rule on the blocks' rank, moved when the page is idle; the editor's own DOM is never touched.
 import type { Editor } from '@tiptap/core';
 import { whenIdle } from '../util/idle';
+import { DRAWN_AFTER, DRAWN_BEFORE, blockRange, isLargeDocument } from '../util/large-doc';
 
-// Below this many top-level blocks, every block is drawn as usual.
-export const LARGE_DOCUMENT_BLOCKS = 400;
-const BEFORE = 40;
-const AFTER = 160;
+export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
+
+const BEFORE = DRAWN_BEFORE;
+const AFTER = DRAWN_AFTER;
 
 export interface RenderWindow {
   /** The drawn range, as first and last rank (from 1); null when every block is drawn. */
@@ -48,11 +49,12 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
 
   // Whether the document is large, told to the page at once: before the next frame lays it out.
   function sizeClass(): boolean {
-    const large = editor.state.doc.childCount >= LARGE_DOCUMENT_BLOCKS;
+    const large = isLargeDocument(editor.state.doc);
     scroller.classList.toggle('large-doc', large);
     if (!large && current) {
       current = null;
       style.textContent = '';
+      editor.commands.setSearchShown(null);
     }
     return large;
   }
@@ -70,6 +72,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (current && at - current[0] > BEFORE / 2 && current[1] - at > AFTER / 2) return;
     current = [first, last];
     style.textContent = windowRule(first, last);
+    // The search highlights follow the same range.
+    editor.commands.setSearchShown(blockRange(editor.state.doc, first - 1, last - 1));
   }
 
   function schedule(): void {

@@ -144,3 +144,30 @@ describe('search matches after each edit', () => {
     expect(getSearchState(editor.state).results).toHaveLength(count);
   });
 });
+
+describe('search highlights in a large document', () => {
+  it('draws the matches of the range near the view only, and keeps every match counted', () => {
+    const editor = read(Array.from({ length: 600 }, (_, i) => `bloc ${i} le texte`).join('\n\n'));
+    editor.commands.setSearch('le');
+    const drawn = () => getSearchState(editor.state).deco.find().length;
+    expect(getSearchState(editor.state).results).toHaveLength(600);
+    expect(drawn()).toBeLessThan(200);
+    const pos = (block: number) => {
+      let at = 0;
+      for (let i = 0; i < block; i++) at += editor.state.doc.child(i).nodeSize;
+      return at;
+    };
+    editor.commands.setSearchShown([pos(500), pos(520)]);
+    const shown = getSearchState(editor.state).deco.find();
+    expect(shown.length).toBe(21); // twenty blocks and the current match at the top
+    expect(shown.filter((d) => d.from >= pos(500) && d.to <= pos(520))).toHaveLength(20);
+    caretIn(editor, 'bloc 510');
+    type(editor, 'le ');
+    expect(getSearchState(editor.state).results.map((m) => `${m.from}-${m.to}`)).toEqual(
+      findMatches(editor.state.doc, 'le', false).map((m) => `${m.from}-${m.to}`),
+    );
+    expect(getSearchState(editor.state).deco.find()).toHaveLength(22);
+    editor.commands.setSearchShown(null);
+    expect(drawn()).toBeLessThan(200);
+  });
+});
