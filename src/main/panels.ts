@@ -5,6 +5,7 @@ import { createPresentation, type Presentation } from '../presentation';
 import { invoke } from '../shell';
 import { createStats, type Stats } from '../stats';
 import { exposeViews } from './panels-handle';
+import { finishLoading } from './workspace';
 
 export interface PanelsDeps {
   getCurrentPath: () => string | null;
@@ -92,8 +93,11 @@ export async function applyOutlineForCurrent(): Promise<void> {
   outline?.setCollapsed(keys);
 }
 
+// The slides are cut from the whole document: a long one still being read is read to its end.
 export function openPresentation(): void {
-  if (presentation && !presentation.isOpen()) presentation.open();
+  if (!presentation || presentation.isOpen()) return;
+  finishLoading();
+  presentation.open();
 }
 
 export function initPanels(editor: Editor, deps: PanelsDeps): void {

@@ -8,7 +8,8 @@ import { formatDate } from '../util/datetime';
 import type { EditorState } from '@tiptap/pm/state';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
-import { loadMarkdown, markdownOfState, restoreState } from './editor';
+import { appendMarkdown, loadMarkdown, markdownOfState, markdownParts, restoreState } from './editor';
+import { whenIdle } from '../util/idle';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { appConfig } from './prefs-config';
 import { createRenderWindow, type RenderWindow } from './render-window';
@@ -114,6 +115,7 @@ function markdownOf(editorState: EditorState): string {
 
 /** The active document as Markdown. */
 export function activeMarkdown(): string {
+  finishLoading();
   return markdownOf(ed().state);
 }
 
@@ -135,11 +137,56 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
   });
 }
 
+// ---- reading a long text in parts ----
+
+// A long text shows its first screen at once; the rest follows in parts when the page is idle,
+// with "Chargement…" in the status bar. Whatever needs the whole document (a save, an export,
+// a switch away) reads the remaining parts at once first.
+const PROGRESSIVE_MIN = 256 * 1024;
+const FIRST_PART = 24 * 1024;
+const PART = 96 * 1024;
+let pending: string[] = [];
+
+export function isLoading(): boolean {
+  return pending.length > 0;
+}
+
+function appendNextPart(): void {
+  const part = pending.shift();
+  if (part !== undefined) appendMarkdown(ed(), part);
+}
+
+/** Reads the parts still pending, so that the editor holds the whole document. */
+export function finishLoading(): void {
+  if (!pending.length) return;
+  while (pending.length) appendNextPart();
+  renderWindow?.sync();
+  updateStatus();
+}
+
+function continueLoading(): void {
+  whenIdle(() => {
+    if (!pending.length) return;
+    appendNextPart();
+    renderWindow?.sync();
+    updateStatus();
+    if (pending.length) continueLoading();
+  }, 200);
+}
+
+function loadText(markdown: string): void {
+  const parts = markdown.length >= PROGRESSIVE_MIN ? markdownParts(markdown, PART, FIRST_PART) : [markdown];
+  loadMarkdown(ed(), parts[0]);
+  pending = parts.slice(1);
+  if (pending.length) continueLoading();
+}
+
 // ---- capture and load ----
 
 export function captureActive(): void {
   const tab = activeTabObj();
   if (!tab) return;
+  finishLoading();
   holdState(tab, ed().state);
   tab.path = state.currentPath;
   tab.dirty = state.dirty;
@@ -152,8 +199,9 @@ export function loadActive(): void {
   state.currentPath = tab.path;
   state.dirty = tab.dirty;
   const saved = held.get(tab);
+  pending = [];
   if (saved) restoreState(ed(), saved);
-  else loadMarkdown(ed(), tab.markdown ?? '');
+  else loadText(tab.markdown ?? '');
   renderWindow?.refresh();
   updateStatus();
   const offset = tab.scrollTop || 0;
@@ -336,7 +384,7 @@ export function updateStatus(): void {
   const markdown = named ? '' : activeTabObj()?.markdown ?? '';
   if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, markdown);
   const counter = document.getElementById('counter');
-  if (counter) counter.textContent = `${characterCount(ed().state.doc)} caractères`;
+  if (counter) counter.textContent = isLoading() ? 'Chargement…' : `${characterCount(ed().state.doc)} caractères`;
   refreshPanels();
   syncTabbar();
 }
@@ -354,7 +402,7 @@ export async function openPath(path: string): Promise<void> {
     const text = await readFile(path);
     const active = activeTabObj();
     if (active && active.path === null && !state.dirty && state.currentPath === null && ed().state.doc.textContent.trim() === '') {
-      loadMarkdown(ed(), text);
+      loadText(text);
       renderWindow?.refresh();
       state.currentPath = path;
       state.dirty = false;

@@ -112,6 +112,22 @@ describe('opening', () => {
     expect(ws.tabs.map((t) => t.path)).toEqual([null]);
   });
 
+  it('a long file shows its first part at once, says it is loading, and a save writes it whole', async () => {
+    const long = Array.from({ length: 700 }, (_, i) => `# Partie ${i}\n\n${'texte du document '.repeat(24).trim()}`).join('\n\n');
+    host.files.set('/d/long.md', long);
+    await ws.openPath('/d/long.md');
+    expect(ws.isLoading()).toBe(true);
+    expect(text('counter')).toBe('Chargement…');
+    expect(ws.getEditor().state.doc.childCount).toBeLessThan(200);
+    expect(ws.state.dirty).toBe(false);
+    ws.getEditor().commands.insertContentAt(3, '!');
+    expect(ws.state.dirty).toBe(true);
+    await ws.saveFile();
+    expect(ws.isLoading()).toBe(false);
+    expect(host.files.get('/d/long.md')).toBe('# Pa!' + long.slice(4));
+    expect(text('counter')).toMatch(/^\d+ caractères$/);
+  });
+
   it('undo right after opening changes nothing', async () => {
     host.files.set('/d/a.md', 'texte');
     await typeInto('x');
