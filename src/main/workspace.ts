@@ -142,7 +142,7 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 // A long text shows its first screen at once; the rest follows in parts when the page is idle,
 // with "Chargement…" in the status bar. Whatever needs the whole document (a save, an export,
 // a switch away) reads the remaining parts at once first.
-const PROGRESSIVE_MIN = 256 * 1024;
+const PROGRESSIVE_MIN = 64 * 1024;
 const FIRST_PART = 24 * 1024;
 const PART = 96 * 1024;
 let pending: string[] = [];
