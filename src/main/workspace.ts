@@ -144,7 +144,7 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 // a switch away) reads the remaining parts at once first.
 const PROGRESSIVE_MIN = 64 * 1024;
 const FIRST_PART = 24 * 1024;
-const PART = 96 * 1024;
+const PART = 48 * 1024;
 let pending: string[] = [];
 
 export function isLoading(): boolean {
@@ -178,7 +178,8 @@ function loadText(markdown: string): void {
   const parts = markdown.length >= PROGRESSIVE_MIN ? markdownParts(markdown, PART, FIRST_PART) : [markdown];
   loadMarkdown(ed(), parts[0]);
   pending = parts.slice(1);
-  if (pending.length) continueLoading();
+  // The first part is painted before the next one is read.
+  if (pending.length) nextFrame(continueLoading);
 }
 
 // ---- capture and load ----
