@@ -213,30 +213,26 @@ async function tabSwitch(app) {
   return median(times);
 }
 
-// The time from the call to the painted frame that shows the text, and to the whole document.
+// The time from the call to the painted frame that shows the text (checked in every frame,
+// before it paints), and to the whole document.
 async function opening(app, file) {
   return app.evaluate(`new Promise((resolve) => {
     const t0 = performance.now();
     const done = window.pennaro.workspace.openPath(${JSON.stringify(file)});
+    const ws = window.pennaro.workspace;
+    const whole = () => !ws.isLoading || !ws.isLoading();
+    const channel = new MessageChannel();
     let shown = null;
-    const whole = () => {
-      const ws = window.pennaro.workspace;
-      return !ws.isLoading || !ws.isLoading();
-    };
-    const poll = () => {
-      const ed = ${EDITOR};
-      if (shown === null && ed.state.doc.content.size > 2) {
-        shown = -1;
-        requestAnimationFrame(() => setTimeout(() => { shown = performance.now() - t0; check(); }, 0));
-      }
-      check();
+    channel.port1.onmessage = () => { shown = performance.now() - t0; check(); };
+    const frame = () => {
+      if (${EDITOR}.state.doc.content.size > 2) channel.port2.postMessage(0);
+      else requestAnimationFrame(frame);
     };
     const check = () => {
-      if (shown > 0 && whole()) done.then(() => resolve({ shown, whole: performance.now() - t0 }));
-      else if (shown !== null && shown > 0) setTimeout(check, 5);
-      else setTimeout(poll, 1);
+      if (whole()) done.then(() => resolve({ shown, whole: performance.now() - t0 }));
+      else setTimeout(check, 5);
     };
-    poll();
+    requestAnimationFrame(frame);
   })`);
 }
 
