@@ -2,6 +2,7 @@
 // heading under the top of the editor area marked active.
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { whenIdle } from './util/idle';
 
 export interface HeadingEntry {
   level: number;
@@ -10,15 +11,29 @@ export interface HeadingEntry {
 
 export const UNTITLED_HEADING = '(sans titre)';
 
-// Every heading at every depth (quotes, list items, table cells), in document order.
+const headingsCache = new WeakMap<PmNode, HeadingEntry[]>();
+
+function headingsOf(block: PmNode): HeadingEntry[] {
+  let found = headingsCache.get(block);
+  if (found) return found;
+  found = [];
+  const take = (node: PmNode): boolean => {
+    if (node.type.name !== 'heading') return true;
+    found!.push({ level: Number(node.attrs.level), text: node.textContent.trim() || UNTITLED_HEADING });
+    return false;
+  };
+  if (take(block)) block.descendants(take);
+  headingsCache.set(block, found);
+  return found;
+}
+
+// Every heading at every depth (quotes, list items, table cells), in document order. The
+// headings of each top-level block are kept until the block changes, so an edit costs the
+// blocks it touched.
 export function headingEntries(doc: PmNode): HeadingEntry[] {
   const entries: HeadingEntry[] = [];
-  doc.descendants((node) => {
-    if (node.type.name === 'heading') {
-      entries.push({ level: Number(node.attrs.level), text: node.textContent.trim() || UNTITLED_HEADING });
-      return false;
-    }
-    return true;
+  doc.forEach((block) => {
+    for (const entry of headingsOf(block)) entries.push(entry);
   });
   return entries;
 }
@@ -68,17 +83,34 @@ export interface OutlineOptions {
 
 export interface Outline {
   render(): void;
+  /** Marks the heading under the top of the editor area, now. */
   updateActive(): void;
+  /** The same, later: in the next frame, or when idle after a change of the document. */
+  scheduleActive(): void;
   setCollapsed(keys: unknown): void;
   getCollapsed(): string[];
 }
 
 const ACTIVE_SLACK_PX = 12;
 
+function nextFrame(fn: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(fn);
+  else setTimeout(fn, 16);
+}
+
+const rowSignature = (rows: OutlineRow[]): string =>
+  rows.map((r) => `${r.index} ${r.entry.level} ${r.hasChildren ? 1 : 0}${r.collapsed ? 1 : 0} ${r.entry.text}`).join('\n');
+
 export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTMLElement, options: OutlineOptions = {}): Outline {
   let collapsed: string[] = [];
   let renderedRows: number[] = [];
+  let renderedSignature: string | null = null;
   let activeIndex = -1;
+  // The headings' tops below the top of the content, read from the layout only when the
+  // document changed since the last reading, and then at most once per frame.
+  let tops: number[] | null = null;
+  let frameQueued = false;
+  let idleQueued = false;
 
   const headingElements = (): HTMLElement[] =>
     Array.from(editor.view.dom.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6'));
@@ -101,7 +133,39 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     render();
   }
 
+  function rowElement(row: OutlineRow): HTMLElement {
+    const el = document.createElement('div');
+    el.className = 'outline-row';
+    el.style.paddingLeft = `${4 + (row.entry.level - 1) * 12}px`;
+    const caret = document.createElement('span');
+    caret.className = row.hasChildren ? 'outline-caret' : 'outline-caret placeholder';
+    caret.textContent = !row.hasChildren ? '•' : row.collapsed ? '▸' : '▾';
+    if (row.hasChildren) {
+      caret.addEventListener('click', (event) => {
+        event.stopPropagation();
+        toggleKey(headingSig(row.entry));
+      });
+    }
+    const label = document.createElement('span');
+    label.className = 'outline-label';
+    label.textContent = row.entry.text;
+    el.append(caret, label);
+    el.addEventListener('click', () => scrollToHeading(row.index));
+    return el;
+  }
+
+  // The rows are rebuilt only when they differ from those shown: typing in a paragraph leaves
+  // the headings as they were.
   function render(): void {
+    tops = null;
+    const entries = headingEntries(editor.state.doc);
+    const rows = visibleRows(entries, collapsed);
+    const signature = entries.length ? rowSignature(rows) : '';
+    if (signature === renderedSignature && panel.firstChild) {
+      markActive();
+      return;
+    }
+    renderedSignature = signature;
     panel.replaceChildren();
     renderedRows = [];
     const title = document.createElement('div');
@@ -109,7 +173,6 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     title.textContent = 'Plan';
     panel.appendChild(title);
 
-    const entries = headingEntries(editor.state.doc);
     if (!entries.length) {
       const empty = document.createElement('div');
       empty.className = 'panel-empty';
@@ -117,35 +180,22 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
       panel.appendChild(empty);
       return;
     }
-    for (const row of visibleRows(entries, collapsed)) {
-      const el = document.createElement('div');
-      el.className = 'outline-row';
-      el.style.paddingLeft = `${4 + (row.entry.level - 1) * 12}px`;
-      const caret = document.createElement('span');
-      caret.className = row.hasChildren ? 'outline-caret' : 'outline-caret placeholder';
-      caret.textContent = !row.hasChildren ? '•' : row.collapsed ? '▸' : '▾';
-      if (row.hasChildren) {
-        caret.addEventListener('click', (event) => {
-          event.stopPropagation();
-          toggleKey(headingSig(row.entry));
-        });
-      }
-      const label = document.createElement('span');
-      label.className = 'outline-label';
-      label.textContent = row.entry.text;
-      el.append(caret, label);
-      el.addEventListener('click', () => scrollToHeading(row.index));
-      panel.appendChild(el);
+    for (const row of rows) {
+      panel.appendChild(rowElement(row));
       renderedRows.push(row.index);
     }
     markActive();
   }
 
-  function updateActive(): void {
-    const headings = headingElements();
-    if (!headings.length) return;
+  function readTops(): number[] {
     const contentTop = editor.view.dom.getBoundingClientRect().top;
-    const tops = headings.map((h) => h.getBoundingClientRect().top - contentTop);
+    return headingElements().map((h) => h.getBoundingClientRect().top - contentTop);
+  }
+
+  function computeActive(): void {
+    if (panel.hidden) return;
+    tops ??= readTops();
+    if (!tops.length) return;
     const index = activeHeadingIndex(tops, scroller.scrollTop + ACTIVE_SLACK_PX);
     if (index !== activeIndex) {
       activeIndex = index;
@@ -153,9 +203,43 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     }
   }
 
+  // At once: for a panel just shown.
+  function updateActive(): void {
+    computeActive();
+  }
+
+  // On scroll: once per frame, from the tops already read. After a change: when idle, since
+  // the headings moved only by what was typed.
+  function scheduleActive(): void {
+    if (panel.hidden) return;
+    if (tops === null) {
+      if (idleQueued) return;
+      idleQueued = true;
+      whenIdle(() => {
+        idleQueued = false;
+        computeActive();
+      }, 200);
+      return;
+    }
+    if (frameQueued) return;
+    frameQueued = true;
+    nextFrame(() => {
+      frameQueued = false;
+      computeActive();
+    });
+  }
+
+  // Images that arrive, a new width or font: the headings moved without a change.
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(() => {
+      tops = null;
+    }).observe(editor.view.dom);
+  }
+
   return {
     render,
     updateActive,
+    scheduleActive,
     setCollapsed(keys: unknown) {
       collapsed = Array.isArray(keys) ? keys.filter((k): k is string => typeof k === 'string') : [];
       if (!panel.hidden) render();

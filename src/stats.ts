@@ -1,5 +1,5 @@
-// The statistics panel ("Statistiques"): every figure computed from the whole document at
-// each rendering.
+// The statistics panel ("Statistiques"): the figures of the whole document at each rendering,
+// summed from figures kept per top-level block.
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 
@@ -45,50 +45,100 @@ function linksIn(block: PmNode): number {
   return count;
 }
 
-export function computeStats(doc: PmNode): DocStats {
-  const stats: DocStats = {
-    words: countWords(doc),
-    paragraphs: 0,
-    listItems: 0,
-    links: 0,
-    images: 0,
-    codeBlocks: 0,
-    tables: 0,
-    headings: 0,
-    headingsByLevel: [0, 0, 0, 0, 0, 0],
-  };
-  doc.descendants((node) => {
-    switch (node.type.name) {
-      case 'paragraph':
-        if (node.textContent.trim()) stats.paragraphs++;
-        break;
-      case 'listItem':
-      case 'taskItem':
-        stats.listItems++;
-        break;
-      case 'image':
-        stats.images++;
-        break;
-      case 'codeBlock':
-        stats.codeBlocks++;
-        break;
-      case 'table':
-        stats.tables++;
-        break;
-      case 'heading': {
-        stats.headings++;
-        const level = Number(node.attrs.level);
-        if (level >= 1 && level <= 6) stats.headingsByLevel[level - 1]++;
-        break;
-      }
-    }
-    if (node.isTextblock) stats.links += linksIn(node);
-    return true;
-  });
-  return stats;
+// The figures of one top-level block. Blocks are kept by the editor as long as they do not
+// change, so a document's figures are the sum of cached per-block figures: an edit costs the
+// blocks it touched, not the whole document.
+interface BlockFigures extends DocStats {
+  characters: number;
 }
 
-type CharacterCountStorage = { characters(): number };
+const EMPTY_LEVELS = [0, 0, 0, 0, 0, 0];
+const figuresCache = new WeakMap<PmNode, BlockFigures>();
+
+function countNode(node: PmNode, figures: BlockFigures): void {
+  switch (node.type.name) {
+    case 'paragraph':
+      if (node.textContent.trim()) figures.paragraphs++;
+      break;
+    case 'listItem':
+    case 'taskItem':
+      figures.listItems++;
+      break;
+    case 'image':
+      figures.images++;
+      break;
+    case 'codeBlock':
+      figures.codeBlocks++;
+      break;
+    case 'table':
+      figures.tables++;
+      break;
+    case 'heading': {
+      figures.headings++;
+      const level = Number(node.attrs.level);
+      if (level >= 1 && level <= 6) figures.headingsByLevel[level - 1]++;
+      break;
+    }
+  }
+  if (node.isTextblock) figures.links += linksIn(node);
+}
+
+// Blanks separate blocks and stand for leaves, so neither characters nor words cross a block.
+const zeroFigures = (): BlockFigures => ({
+  characters: 0,
+  words: 0,
+  paragraphs: 0,
+  listItems: 0,
+  links: 0,
+  images: 0,
+  codeBlocks: 0,
+  tables: 0,
+  headings: 0,
+  headingsByLevel: [...EMPTY_LEVELS],
+});
+
+function blockFigures(block: PmNode): BlockFigures {
+  const cached = figuresCache.get(block);
+  if (cached) return cached;
+  const figures = zeroFigures();
+  const text = block.isLeaf ? ' ' : block.textBetween(0, block.content.size, ' ', ' ');
+  figures.characters = block.isLeaf ? 1 : block.textBetween(0, block.content.size, undefined, ' ').length;
+  figures.words = text.split(' ').filter(Boolean).length;
+  countNode(block, figures);
+  block.descendants((node) => {
+    countNode(node, figures);
+    return true;
+  });
+  figuresCache.set(block, figures);
+  return figures;
+}
+
+export function computeStats(doc: PmNode): DocStats & { characters: number } {
+  const total = zeroFigures();
+  doc.forEach((block) => {
+    const f = blockFigures(block);
+    total.characters += f.characters;
+    total.words += f.words;
+    total.paragraphs += f.paragraphs;
+    total.listItems += f.listItems;
+    total.links += f.links;
+    total.images += f.images;
+    total.codeBlocks += f.codeBlocks;
+    total.tables += f.tables;
+    total.headings += f.headings;
+    for (let i = 0; i < 6; i++) total.headingsByLevel[i] += f.headingsByLevel[i];
+  });
+  return total;
+}
+
+/** The editor's character count (text size, a blank for each leaf), from the per-block figures. */
+export function characterCount(doc: PmNode): number {
+  let characters = 0;
+  doc.forEach((block) => {
+    characters += blockFigures(block).characters;
+  });
+  return characters;
+}
 
 export interface Stats {
   render(): void;
@@ -112,9 +162,16 @@ export function createStats(editor: Editor, panel: HTMLElement, readingWpm: () =
     return hr;
   }
 
+  let shown = '';
+
+  // Rebuilt only when a figure changed (a moved caret or a changed mark changes none).
   function render(): void {
     const stats = computeStats(editor.state.doc);
-    const characters = (editor.storage.characterCount as CharacterCountStorage | undefined)?.characters() ?? 0;
+    const { characters } = stats;
+    const minutes = readingMinutes(stats.words, readingWpm());
+    const signature = JSON.stringify([stats, minutes]);
+    if (signature === shown && panel.firstChild) return;
+    shown = signature;
     panel.replaceChildren();
     const title = document.createElement('div');
     title.className = 'panel-title';
@@ -123,7 +180,7 @@ export function createStats(editor: Editor, panel: HTMLElement, readingWpm: () =
       title,
       row('Caractères', characters),
       row('Mots', stats.words),
-      row('Temps de lecture', `${readingMinutes(stats.words, readingWpm())} min`),
+      row('Temps de lecture', `${minutes} min`),
       rule(),
       row('Paragraphes', stats.paragraphs),
       row('Éléments de liste', stats.listItems),

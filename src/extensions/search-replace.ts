@@ -1,9 +1,11 @@
 // Search and replace over the editor's document: matches per text block, highlighted by
 // decorations, with plain or pattern terms and "$" substitutions in pattern replacements.
 import { Extension } from '@tiptap/core';
-import type { Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 
 export interface SearchMatch {
   from: number;
@@ -18,6 +20,9 @@ export interface SearchState {
   results: SearchMatch[];
   current: number;
   deco: DecorationSet;
+  // The document range whose matches are highlighted; null: all of them, or in a large
+  // document those of its first blocks until the view says where it is.
+  shown: [number, number] | null;
 }
 
 type SearchMeta = Partial<Pick<SearchState, 'term' | 'regex' | 'caseSensitive' | 'current'>>;
@@ -36,8 +41,34 @@ function compile(term: string, regex: boolean, caseSensitive: boolean): RegExp |
   }
 }
 
-// Each text block is searched on its own; every character of its searched text keeps the
+// The matches of one text block at `blockPos`: every character of its searched text keeps the
 // document position it came from, and a non-text inline child reads as one blank.
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+  let text = '';
+  const positions: number[] = [];
+  block.forEach((child, offset) => {
+    const childPos = blockPos + 1 + offset;
+    if (child.isText) {
+      const chars = child.text ?? '';
+      text += chars;
+      for (let i = 0; i < chars.length; i++) positions.push(childPos + i);
+    } else {
+      text += ' ';
+      positions.push(childPos);
+    }
+  });
+  pattern.lastIndex = 0;
+  let m: RegExpExecArray | null;
+  while ((m = pattern.exec(text)) !== null) {
+    if (m[0].length === 0) {
+      pattern.lastIndex = m.index + 1;
+      continue;
+    }
+    results.push({ from: positions[m.index], to: positions[m.index + m[0].length - 1] + 1, match: m });
+  }
+}
+
+// Each text block is searched on its own, so no match crosses from one block into another.
 export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
@@ -45,28 +76,7 @@ export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensi
   const results: SearchMatch[] = [];
   doc.descendants((block, blockPos) => {
     if (!block.isTextblock) return true;
-    let text = '';
-    const positions: number[] = [];
-    block.forEach((child, offset) => {
-      const childPos = blockPos + 1 + offset;
-      if (child.isText) {
-        const chars = child.text ?? '';
-        text += chars;
-        for (let i = 0; i < chars.length; i++) positions.push(childPos + i);
-      } else {
-        text += ' ';
-        positions.push(childPos);
-      }
-    });
-    pattern.lastIndex = 0;
-    let m: RegExpExecArray | null;
-    while ((m = pattern.exec(text)) !== null) {
-      if (m[0].length === 0) {
-        pattern.lastIndex = m.index + 1;
-        continue;
-      }
-      results.push({ from: positions[m.index], to: positions[m.index + m[0].length - 1] + 1, match: m });
-    }
+    blockMatches(block, blockPos, pattern, results);
     return false;
   });
   return results;
@@ -79,31 +89,155 @@ export function expandReplacement(text: string, match: RegExpExecArray | string[
   return text.replace(/\$(&|\d+)/g, (_, ref: string) => (ref === '&' ? match[0] : match[Number(ref)]) ?? '');
 }
 
-function decorations(doc: PmNode, results: SearchMatch[], current: number): DecorationSet {
+const matchDeco = (r: SearchMatch, current: boolean): Decoration =>
+  current
+    ? Decoration.inline(r.from, r.to, { class: 'search-match search-match-current' }, { current: true })
+    : Decoration.inline(r.from, r.to, { class: 'search-match' });
+
+// The index of the first match ending after `pos`.
+function firstMatchAfter(results: SearchMatch[], pos: number): number {
+  let lo = 0;
+  let hi = results.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (results[mid].to <= pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Highlighting thousands of matches redraws thousands of blocks: in a large document only the
+// matches of the range near the view are drawn, and the current one.
+function shownRange(doc: PmNode, shown: [number, number] | null): [number, number] | null {
+  if (shown) return shown;
+  return isLargeDocument(doc) ? blockRange(doc, 0, DRAWN_AFTER) : null;
+}
+
+function decorations(doc: PmNode, results: SearchMatch[], current: number, shown: [number, number] | null = null): DecorationSet {
   if (!results.length) return DecorationSet.empty;
-  return DecorationSet.create(
-    doc,
-    results.map((r, i) =>
-      Decoration.inline(r.from, r.to, { class: i === current ? 'search-match search-match-current' : 'search-match' }),
-    ),
-  );
+  const range = shownRange(doc, shown);
+  if (!range) return DecorationSet.create(doc, results.map((r, i) => matchDeco(r, i === current)));
+  const decos: Decoration[] = [];
+  for (let i = firstMatchAfter(results, range[0]); i < results.length && results[i].from < range[1]; i++) {
+    if (i !== current) decos.push(matchDeco(results[i], false));
+  }
+  if (results[current]) decos.push(matchDeco(results[current], true));
+  return DecorationSet.create(doc, decos);
 }
 
 export function initialSearchState(): SearchState {
-  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty };
+  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null };
 }
+
+function recompute(doc: PmNode, state: SearchState, current: number): SearchState {
+  const results = findMatches(doc, state.term, state.regex, state.caseSensitive);
+  if (current >= results.length) current = 0;
+  return { ...state, results, current, deco: decorations(doc, results, current, state.shown) };
+}
+
+// Past this many steps the changed places are not worth sorting out: search everything again.
+const MAX_TRACKED_STEPS = 32;
+const MAX_TRACKED_BLOCKS = 64;
+
+interface Block {
+  from: number;
+  to: number;
+  node: PmNode;
+}
+
+// The text blocks of the new document that the transaction's steps touched (with the ones
+// next to each change, so joins and splits are covered), in document order, without repeats.
+function touchedBlocks(tr: Transaction): Block[] | null {
+  const { maps } = tr.mapping;
+  if (maps.length > MAX_TRACKED_STEPS) return null;
+  const size = tr.doc.content.size;
+  const ranges: [number, number][] = [];
+  maps.forEach((map, i) => {
+    const rest = tr.mapping.slice(i + 1);
+    map.forEach((_oldFrom, _oldTo, from, to) => {
+      ranges.push([Math.max(0, rest.map(from, -1) - 1), Math.min(size, rest.map(to, 1) + 1)]);
+    });
+  });
+  const blocks: Block[] = [];
+  const seen = new Set<number>();
+  for (const [from, to] of ranges) {
+    tr.doc.nodesBetween(from, to, (node, pos) => {
+      if (!node.isTextblock) return blocks.length <= MAX_TRACKED_BLOCKS;
+      if (!seen.has(pos)) {
+        seen.add(pos);
+        blocks.push({ from: pos, to: pos + node.nodeSize, node });
+      }
+      return false;
+    });
+    if (blocks.length > MAX_TRACKED_BLOCKS) return null;
+  }
+  return blocks.sort((a, b) => a.from - b.from);
+}
+
+// After an edit, the matches of untouched blocks are moved along with the document and only
+// the touched blocks are searched again, so typing costs the blocks it changed.
+function follow(tr: Transaction, prev: SearchState): SearchState {
+  const blocks = touchedBlocks(tr);
+  const pattern = blocks && compile(prev.term, prev.regex, prev.caseSensitive);
+  if (!blocks || !pattern) return recompute(tr.doc, prev, prev.current);
+  const inside = (pos: number) => {
+    let lo = 0;
+    let hi = blocks.length - 1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (pos < blocks[mid].from) hi = mid - 1;
+      else if (pos >= blocks[mid].to) lo = mid + 1;
+      else return true;
+    }
+    return false;
+  };
+  const kept: SearchMatch[] = [];
+  let was: SearchMatch | undefined;
+  prev.results.forEach((r, i) => {
+    const from = tr.mapping.map(r.from, 1);
+    const to = tr.mapping.map(r.to, -1);
+    if (from >= to || inside(from)) return;
+    const m = { from, to, match: r.match };
+    if (i === prev.current) was = m;
+    kept.push(m);
+  });
+  const found: SearchMatch[] = [];
+  for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
+  const results = found.length ? [...kept, ...found].sort((a, b) => a.from - b.from) : kept;
+  const current = prev.current < results.length ? prev.current : 0;
+  if (shownRange(tr.doc, prev.shown)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, prev.shown) };
+  const now = results[current];
+
+  let deco = prev.deco.map(tr.mapping, tr.doc);
+  for (const b of blocks) {
+    const stale = deco.find(b.from, b.to);
+    if (stale.length) deco = deco.remove(stale);
+  }
+  // When the current index now names another match, the current mark moves from one to the other.
+  if (was && was !== now) {
+    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current)).add(tr.doc, [matchDeco(was, false)]);
+  }
+  if (now && now !== was && !found.includes(now)) {
+    deco = deco.remove(deco.find(now.from, now.to)).add(tr.doc, [matchDeco(now, true)]);
+  }
+  const fresh = found.map((r) => matchDeco(r, r === now));
+  if (fresh.length) deco = deco.add(tr.doc, fresh);
+  return { ...prev, results, current, deco };
+}
+
+const SHOWN_META = 'searchShown';
 
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
-  const next: SearchState = meta ? { ...prev, ...meta } : prev;
-  if (meta || (next.term && tr.docChanged)) {
-    const results = findMatches(tr.doc, next.term, next.regex, next.caseSensitive);
-    let current = meta?.current ?? prev.current;
-    if (current >= results.length) current = 0;
-    return { ...next, results, current, deco: decorations(tr.doc, results, current) };
-  }
+  const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
+  let next = prev;
+  if (shown !== undefined) next = { ...next, shown };
+  else if (tr.docChanged && next.shown) next = { ...next, shown: [tr.mapping.map(next.shown[0], -1), tr.mapping.map(next.shown[1], 1)] };
+  if (meta) return recompute(tr.doc, { ...next, ...meta }, meta.current ?? prev.current);
+  if (tr.docChanged && next.term) return follow(tr, next);
+  if (shown !== undefined) return next.term ? { ...next, deco: decorations(tr.doc, next.results, next.current, next.shown) } : next;
   if (!tr.docChanged) return prev;
-  return { ...prev, deco: prev.deco.map(tr.mapping, tr.doc) };
+  return next.deco === DecorationSet.empty ? next : { ...next, deco: next.deco.map(tr.mapping, tr.doc) };
 }
 
 export function getSearchState(state: EditorState): SearchState {
@@ -112,7 +246,7 @@ export function getSearchState(state: EditorState): SearchState {
 
 // Replaces one match inside `tr`, the inserted text taking the marks of the match's first
 // character.
-function replaceMatch(tr: Transaction, m: SearchMatch, text: string, regex: boolean): void {
+function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolean): void {
   const replacement = expandReplacement(text, m.match, regex);
   if (!replacement) {
     tr.delete(m.from, m.to);
@@ -120,6 +254,34 @@ function replaceMatch(tr: Transaction, m: SearchMatch, text: string, regex: bool
   }
   const marks = tr.doc.nodeAt(m.from)?.marks ?? [];
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
+}
+
+// Every match replaced, last to first (the positions still to be replaced stay valid), each
+// top-level block on a scratch document of its own: the range from the first changed block to
+// the last, and what replaces it, the blocks without a match being kept as they are.
+function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): [number, number, Slice] {
+  const blocks: PmNode[] = [];
+  let from = -1;
+  let to = -1;
+  let i = 0;
+  doc.forEach((block, pos) => {
+    const end = pos + block.nodeSize;
+    if (i >= results.length || results[i].from >= end) {
+      if (from >= 0 && i < results.length) blocks.push(block);
+      return;
+    }
+    const own: SearchMatch[] = [];
+    while (i < results.length && results[i].from < end) own.push(results[i++]);
+    const scratch = new Transform(doc.type.create(null, block));
+    for (let k = own.length - 1; k >= 0; k--) {
+      const m = own[k];
+      replaceMatch(scratch, { ...m, from: m.from - pos, to: m.to - pos }, text, regex);
+    }
+    if (from < 0) from = pos;
+    to = end;
+    scratch.doc.forEach((replaced) => void blocks.push(replaced));
+  });
+  return [from, to, new Slice(Fragment.fromArray(blocks), 0, 0)];
 }
 
 declare module '@tiptap/core' {
@@ -130,6 +292,8 @@ declare module '@tiptap/core' {
       searchReplaceCurrent: (text: string) => ReturnType;
       searchReplaceAll: (text: string) => ReturnType;
       searchClear: () => ReturnType;
+      /** The document range near the view, whose matches a large document highlights. */
+      setSearchShown: (range: [number, number] | null) => ReturnType;
     };
   }
 }
@@ -180,10 +344,20 @@ export const SearchReplace = Extension.create({
           const { results, regex } = getSearchState(state);
           if (!results.length) return false;
           if (dispatch) {
-            // last to first, so the positions still to be replaced stay valid
-            for (let i = results.length - 1; i >= 0; i--) replaceMatch(tr, results[i], text, regex);
+            // Replaced last to first (the positions still to be replaced stay valid) on a scratch
+            // copy, then brought in as one step over the top-level blocks from the first match to
+            // the last: one step to undo, and one changed range for the other plugins to look at.
+            // The link extension's autolink would otherwise re-read every replaced place.
+            tr.replace(...replacedBlocks(tr.doc, results, text, regex));
             tr.setMeta(searchPluginKey, { current: 0 } satisfies SearchMeta);
+            tr.setMeta('preventAutolink', true);
           }
+          return true;
+        },
+      setSearchShown:
+        (range: [number, number] | null) =>
+        ({ tr, dispatch }) => {
+          if (dispatch) tr.setMeta(SHOWN_META, range).setMeta('addToHistory', false);
           return true;
         },
       searchClear:

@@ -84,15 +84,89 @@ export function getMarkdown(editor: Editor): string {
   return (editor.storage.markdown as MarkdownStorage).getMarkdown();
 }
 
+// The Markdown of a state that is not in the editor (a tab in the background). The writer reads
+// the editor's state, so it is shown that state for the call; nothing is drawn meanwhile.
+export function markdownOfState(editor: Editor, state: EditorState): string {
+  const view = editor.view as unknown as { state: EditorState };
+  const live = view.state;
+  if (state === live) return getMarkdown(editor);
+  view.state = state;
+  try {
+    return getMarkdown(editor);
+  } finally {
+    view.state = live;
+  }
+}
+
+// A search under way goes on in the document put into the editor.
+function carrySearch(editor: Editor, search: ReturnType<typeof getSearchState>): void {
+  if (search.term || getSearchState(editor.state).term) editor.commands.setSearch(search.term, search.regex);
+}
+
 // Replaces the whole document with a Markdown text, without an update notification, and starts
-// a fresh undo history so that undo never brings back the previous document.
-// A search under way goes on in the loaded document.
+// a fresh undo history so that undo never brings back the previous document. Loading is no
+// typing: the link extension's autolink is told to skip it.
 export function loadMarkdown(editor: Editor, markdown: string): void {
   const search = getSearchState(editor.state);
-  editor.commands.setContent(markdown, false);
+  editor.chain().setMeta('preventAutolink', true).setContent(markdown, false).run();
   const { doc, plugins } = editor.state;
   editor.view.updateState(EditorState.create({ doc, plugins, selection: TextSelection.atStart(doc) }));
-  if (search.term) editor.commands.setSearch(search.term, search.regex);
+  carrySearch(editor, search);
+}
+
+// Reading a long text in parts. A part starts at a heading line that follows a blank line,
+// outside fenced code: nothing before such a line changes how the rest reads, unless the text
+// has link reference definitions, which act across the whole text (it is then one part).
+const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+const HEADING_LINE = /^#{1,6}(?:[ \t]|$)/;
+const REFERENCE_DEFINITION = /^ {0,3}\[(?!\^)(?:[^\]\\]|\\.)+\]:/m;
+
+export function markdownParts(markdown: string, partSize: number, firstSize = partSize): string[] {
+  if (markdown.length <= firstSize || REFERENCE_DEFINITION.test(markdown)) return [markdown];
+  const parts: string[] = [];
+  let start = 0;
+  let fence: string | null = null;
+  let blankBefore = false;
+  for (let at = 0; at < markdown.length; ) {
+    const end = markdown.indexOf('\n', at);
+    const lineEnd = end < 0 ? markdown.length : end;
+    const line = markdown.slice(at, lineEnd);
+    const opened = FENCE.exec(line);
+    if (fence) {
+      if (opened && opened[1][0] === fence[0] && opened[1].length >= fence.length && line.trim() === opened[1]) fence = null;
+    } else if (opened) {
+      fence = opened[1];
+    } else if (blankBefore && HEADING_LINE.test(line) && at - start >= (parts.length ? partSize : firstSize)) {
+      parts.push(markdown.slice(start, at));
+      start = at;
+    }
+    blankBefore = line.trim() === '';
+    at = lineEnd + 1;
+  }
+  parts.push(markdown.slice(start));
+  return parts;
+}
+
+// Adds a part of a text being read to the end of the document: not typing, not undoable, no
+// update notification.
+export function appendMarkdown(editor: Editor, markdown: string): void {
+  editor
+    .chain()
+    .setMeta('preventAutolink', true)
+    .setMeta('addToHistory', false)
+    .setMeta('preventUpdate', true)
+    .insertContentAt(editor.state.doc.content.size, markdown, { updateSelection: false, parseOptions: { preserveWhitespace: false } })
+    .run();
+}
+
+// Puts back a state taken out of the editor earlier, with its own undo history, the caret at the
+// start as after a load, and without an update notification.
+export function restoreState(editor: Editor, saved: EditorState): void {
+  const search = getSearchState(editor.state);
+  let state = saved.plugins === editor.state.plugins ? saved : saved.reconfigure({ plugins: editor.state.plugins });
+  state = state.apply(state.tr.setSelection(TextSelection.atStart(state.doc)).setMeta('addToHistory', false));
+  editor.view.updateState(state);
+  carrySearch(editor, search);
 }
 
 function extensionOptions(editor: Editor, name: string): Record<string, unknown> | undefined {

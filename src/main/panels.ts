@@ -5,6 +5,7 @@ import { createPresentation, type Presentation } from '../presentation';
 import { invoke } from '../shell';
 import { createStats, type Stats } from '../stats';
 import { exposeViews } from './panels-handle';
+import { finishLoading } from './workspace';
 
 export interface PanelsDeps {
   getCurrentPath: () => string | null;
@@ -26,7 +27,7 @@ const isShown = (el: HTMLElement | null): el is HTMLElement => !!el && !el.hidde
 export function refreshPanels(): void {
   if (isShown(outlinePanel())) {
     outline?.render();
-    outline?.updateActive();
+    outline?.scheduleActive();
   }
   if (isShown(statsPanel())) stats?.render();
 }
@@ -92,8 +93,11 @@ export async function applyOutlineForCurrent(): Promise<void> {
   outline?.setCollapsed(keys);
 }
 
+// The slides are cut from the whole document: a long one still being read is read to its end.
 export function openPresentation(): void {
-  if (presentation && !presentation.isOpen()) presentation.open();
+  if (!presentation || presentation.isOpen()) return;
+  finishLoading();
+  presentation.open();
 }
 
 export function initPanels(editor: Editor, deps: PanelsDeps): void {
@@ -107,7 +111,7 @@ export function initPanels(editor: Editor, deps: PanelsDeps): void {
   if (document.getElementById('presentation')) {
     presentation = createPresentation(editor, () => deps.getSlideSeparator?.());
   }
-  scroller.addEventListener('scroll', () => outline?.updateActive(), { passive: true });
+  scroller.addEventListener('scroll', () => outline?.scheduleActive(), { passive: true });
   document.getElementById('reading-exit')?.addEventListener('click', exitReadingMode);
   exposeViews({ toggleOutline, toggleStats, toggleReadingMode, exitReadingMode, openPresentation, presentation, outline });
 }

@@ -1,16 +1,22 @@
 // The tabbed workspace over the page's one editor: tabs, open, save, exports, drops, session
-// and the status bar. Only the active tab lives in the editor; the others are Markdown text.
+// and the status bar. Only the active tab lives in the editor; the others keep the editor state
+// they had (with their undo history), written out as Markdown only when something asks for it.
 import type { Editor } from '@tiptap/core';
 import { FILE_DROP, invoke, listen, saveDialog, type FileDropPayload, type PhysicalPosition } from '../shell';
 import { displayName, pickToOpen, pickToSave, readFile, writeFile } from '../platform';
 import { formatDate } from '../util/datetime';
-import { getMarkdown, loadMarkdown } from './editor';
+import type { EditorState } from '@tiptap/pm/state';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { characterCount } from '../stats';
+import { appendMarkdown, loadMarkdown, markdownOfState, markdownParts, restoreState } from './editor';
+import { whenIdle } from '../util/idle';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { alertFailure } from './commands-errors';
 import { askBeforeDiscarding } from './discard-questions';
 import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
+import { createRenderWindow, type RenderWindow } from './render-window';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -45,6 +51,7 @@ export let activeIdx = -1;
 export const closedStack: string[] = [];
 
 let editor: Editor | null = null;
+let renderWindow: RenderWindow | null = null;
 let lastSignature = '';
 let dragIdx = -1;
 // Counts the editor's changes, so a save that overlaps typing knows its text went stale.
@@ -92,12 +99,96 @@ export function hasUnsavedTabs(): boolean {
   return tabs.some((_, i) => isTabDirty(i));
 }
 
+// ---- Markdown, written when asked for ----
+
+// One writing per document: saving, autosave, an export and a title then share it.
+const written = new WeakMap<PmNode, string>();
+
+function markdownOf(editorState: EditorState): string {
+  let text = written.get(editorState.doc);
+  if (text === undefined) {
+    text = markdownOfState(ed(), editorState);
+    written.set(editorState.doc, text);
+  }
+  return text;
+}
+
+/** The active document as Markdown. */
+export function activeMarkdown(): string {
+  finishLoading();
+  return markdownOf(ed().state);
+}
+
+// The state of each tab put in the background; its record's `markdown` is then written from
+// that state on first reading, and a text assigned to it replaces the state.
+const held = new WeakMap<TabRecord, EditorState>();
+
+function holdState(tab: TabRecord, editorState: EditorState): void {
+  held.set(tab, editorState);
+  let text: string | undefined;
+  Object.defineProperty(tab, 'markdown', {
+    configurable: true,
+    enumerable: true,
+    get: () => (text ??= markdownOf(editorState)),
+    set: (value: string) => {
+      held.delete(tab);
+      Object.defineProperty(tab, 'markdown', { configurable: true, enumerable: true, writable: true, value });
+    },
+  });
+}
+
+// ---- reading a long text in parts ----
+
+// A long text shows its first screen at once; the rest follows in parts when the page is idle,
+// with "Chargement…" in the status bar. Whatever needs the whole document (a save, an export,
+// a switch away) reads the remaining parts at once first.
+const PROGRESSIVE_MIN = 64 * 1024;
+const FIRST_PART = 24 * 1024;
+const PART = 48 * 1024;
+let pending: string[] = [];
+
+export function isLoading(): boolean {
+  return pending.length > 0;
+}
+
+function appendNextPart(): void {
+  const part = pending.shift();
+  if (part !== undefined) appendMarkdown(ed(), part);
+}
+
+/** Reads the parts still pending, so that the editor holds the whole document. */
+export function finishLoading(): void {
+  if (!pending.length) return;
+  while (pending.length) appendNextPart();
+  renderWindow?.sync();
+  updateStatus();
+}
+
+function continueLoading(): void {
+  whenIdle(() => {
+    if (!pending.length) return;
+    appendNextPart();
+    renderWindow?.sync();
+    updateStatus();
+    if (pending.length) continueLoading();
+  }, 200);
+}
+
+function loadText(markdown: string): void {
+  const parts = markdown.length >= PROGRESSIVE_MIN ? markdownParts(markdown, PART, FIRST_PART) : [markdown];
+  loadMarkdown(ed(), parts[0]);
+  pending = parts.slice(1);
+  // The first part is painted before the next one is read.
+  if (pending.length) nextFrame(continueLoading);
+}
+
 // ---- capture and load ----
 
 export function captureActive(): void {
   const tab = activeTabObj();
   if (!tab) return;
-  tab.markdown = getMarkdown(ed());
+  finishLoading();
+  holdState(tab, ed().state);
   tab.path = state.currentPath;
   tab.dirty = state.dirty;
   tab.scrollTop = scroller()?.scrollTop ?? 0;
@@ -108,7 +199,11 @@ export function loadActive(): void {
   if (!tab) return;
   state.currentPath = tab.path;
   state.dirty = tab.dirty;
-  loadMarkdown(ed(), tab.markdown ?? '');
+  const saved = held.get(tab);
+  pending = [];
+  if (saved) restoreState(ed(), saved);
+  else loadText(tab.markdown ?? '');
+  renderWindow?.refresh();
   updateStatus();
   const offset = tab.scrollTop || 0;
   nextFrame(() => {
@@ -285,17 +380,17 @@ function tabElement(tab: TabRecord, i: number): HTMLElement {
 
 export function updateStatus(): void {
   const pathEl = document.getElementById('path');
-  if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, activeTabObj()?.markdown ?? '');
+  // The captured Markdown names the document only when its path has no file name: reading it
+  // otherwise would write out a tab in the background for nothing.
+  const named = state.currentPath === null || !!displayName(state.currentPath);
+  const markdown = named ? '' : activeTabObj()?.markdown ?? '';
+  if (pathEl) pathEl.textContent = statusPathText(state.currentPath, state.dirty, markdown);
   const counter = document.getElementById('counter');
-  if (counter) counter.textContent = `${characterCount()} caractères`;
+  if (counter) counter.textContent = isLoading() ? 'Chargement…' : `${characterCount(ed().state.doc)} caractères`;
   refreshPanels();
   syncTabbar();
 }
 
-function characterCount(): number {
-  const storage = ed().storage.characterCount as { characters?: () => number } | undefined;
-  return storage?.characters?.() ?? ed().state.doc.textContent.length;
-}
 
 // ---- open ----
 
@@ -309,7 +404,8 @@ export async function openPath(path: string): Promise<void> {
     const text = await readFile(path);
     const active = activeTabObj();
     if (active && active.path === null && !state.dirty && state.currentPath === null && ed().state.doc.textContent.trim() === '') {
-      loadMarkdown(ed(), text);
+      loadText(text);
+      renderWindow?.refresh();
       state.currentPath = path;
       state.dirty = false;
       active.path = path;
@@ -355,7 +451,7 @@ export async function saveFile(auto = false): Promise<void> {
   const path = state.currentPath;
   const tab = activeTabObj();
   const generation = changeGeneration;
-  const content = getMarkdown(ed());
+  const content = activeMarkdown();
   try {
     await writeFile(path, content);
     markSaved(tab, content, generation);
@@ -372,7 +468,7 @@ export async function saveFile(auto = false): Promise<void> {
 function suggestedSaveName(): string {
   const name = displayName(state.currentPath);
   if (name) return name;
-  const title = docTitle(getMarkdown(ed()));
+  const title = docTitle(activeMarkdown());
   return title ? `${fileNameFromTitle(title)}.md` : 'document.md';
 }
 
@@ -382,7 +478,7 @@ export async function saveFileAs(): Promise<void> {
     const path = await pickToSave(suggestedSaveName());
     if (!path) return;
     const generation = changeGeneration;
-    const content = getMarkdown(ed());
+    const content = activeMarkdown();
     await writeFile(path, content);
     if (tab) tab.path = path;
     if (tab === activeTabObj()) state.currentPath = path;
@@ -428,7 +524,7 @@ export async function exportHtml(): Promise<void> {
     if (!path) return;
     await invoke('export_html', {
       path,
-      markdown: getMarkdown(ed()),
+      markdown: activeMarkdown(),
       current: state.currentPath,
       inlineImages: appConfig.html_inline_images,
       cssPath: appConfig.html_css_path || null,
@@ -444,7 +540,7 @@ export async function exportPdf(): Promise<void> {
     if (!path) return;
     await invoke('export_pdf', {
       path,
-      markdown: getMarkdown(ed()),
+      markdown: activeMarkdown(),
       current: state.currentPath,
       author: appConfig.pdf_author ?? '',
       date: formatDate(appConfig.date_format),
@@ -517,6 +613,8 @@ export function saveSession(): void {
 /** Binds the workspace to the page's editor: every change marks the document modified. */
 export function initWorkspace(instance: Editor): void {
   editor = instance;
+  const area = scroller();
+  if (area) renderWindow = createRenderWindow(instance, area);
   void watchDrops();
 }
 
@@ -524,6 +622,7 @@ export function initWorkspace(instance: Editor): void {
 export function onDocumentChanged(): void {
   changeGeneration++;
   state.dirty = true;
+  renderWindow?.sync();
   updateStatus();
 }
 

@@ -112,6 +112,22 @@ describe('opening', () => {
     expect(ws.tabs.map((t) => t.path)).toEqual([null]);
   });
 
+  it('a long file shows its first part at once, says it is loading, and a save writes it whole', async () => {
+    const long = Array.from({ length: 700 }, (_, i) => `# Partie ${i}\n\n${'texte du document '.repeat(24).trim()}`).join('\n\n');
+    host.files.set('/d/long.md', long);
+    await ws.openPath('/d/long.md');
+    expect(ws.isLoading()).toBe(true);
+    expect(text('counter')).toBe('Chargement…');
+    expect(ws.getEditor().state.doc.childCount).toBeLessThan(200);
+    expect(ws.state.dirty).toBe(false);
+    ws.getEditor().commands.insertContentAt(3, '!');
+    expect(ws.state.dirty).toBe(true);
+    await ws.saveFile();
+    expect(ws.isLoading()).toBe(false);
+    expect(host.files.get('/d/long.md')).toBe('# Pa!' + long.slice(4));
+    expect(text('counter')).toMatch(/^\d+ caractères$/);
+  });
+
   it('undo right after opening changes nothing', async () => {
     host.files.set('/d/a.md', 'texte');
     await typeInto('x');
@@ -131,6 +147,36 @@ describe('tabs', () => {
     expect(ws.state.dirty).toBe(true);
     expect(document.querySelectorAll('#tabbar .tab-dot')).toHaveLength(1);
     expect(document.querySelector('#tabbar .tab.active .tab-label')!.textContent).toBe('Sans titre');
+  });
+
+  it('a tab in the background keeps its own undo history and is written out only when read', async () => {
+    await typeInto('premier');
+    ws.newTab('/d/b.md', 'second');
+    await typeInto(' ajout');
+    ws.activateTab(0);
+    expect(ws.tabs[1].markdown).toBe('second ajout');
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('');
+    ws.activateTab(1);
+    expect(getMarkdown(ws.getEditor())).toBe('second ajout');
+    expect(ws.state.dirty).toBe(true);
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('second');
+    ws.getEditor().commands.undo();
+    expect(getMarkdown(ws.getEditor())).toBe('second');
+    expect(ws.tabs[0].markdown).toBe('');
+  });
+
+  it('a save of a tab switched back to writes its current text', async () => {
+    host.files.set('/d/a.md', 'a');
+    await ws.openPath('/d/a.md');
+    await typeInto(' b');
+    ws.newTab();
+    ws.activateTab(0);
+    await typeInto(' c');
+    await ws.saveFile();
+    expect(host.files.get('/d/a.md')).toBe('a b c');
+    expect(ws.state.dirty).toBe(false);
   });
 
   it('closing a modified tab asks, and a no keeps it', async () => {

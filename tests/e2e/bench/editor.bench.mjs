@@ -1,13 +1,21 @@
-// Editor timings in the real window, beside markdown-it's own parse of the same text:
-// reading a 1 MiB document into the editor, writing it back, and handling one typed
-// character in a 5,000-line document. Run: node tests/e2e/bench/editor.bench.mjs
+// Editor timings in the real window, for a 20,000-word document and a 1 MiB one side by side:
+// keystrokes to the painted frame (typed character, Enter, Backspace, in a paragraph, a list
+// and a table; without panels and with both), scrolling with the panels, a tab switch, search
+// typing and replace-all near 7,000 matches, opening as a multiple of markdown-it's parse of
+// the same text, and the keystroke floor of a bare editor with the same extensions.
+// Run: node tests/e2e/bench/editor.bench.mjs [--quick]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, stopDisplay, ROOT } from '../harness.mjs';
+import { launch, stopDisplay, sleep, ROOT } from '../harness.mjs';
 
-const RUNS = 5;
-const KEYSTROKES = 40;
+const QUICK = process.argv.includes('--quick');
+const DOCS = [
+  { label: '20,000 words', kib: 138, keys: QUICK ? 5 : 11 },
+  { label: '1 MiB', kib: 1024, keys: QUICK ? 3 : 7 },
+];
+const SEARCH_MATCHES = 7000;
+const PLACES = ['paragraph', 'list', 'table'];
 
 function generator() {
   // Beside the repository root; a worktree sits one level further down.
@@ -20,58 +28,236 @@ function generator() {
 
 const generate = (kib) => execFileSync('python3', [generator(), String(kib)], { maxBuffer: 64 << 20 }).toString('utf8');
 
-const median = (values) => {
+const percentile = (values, p) => {
+  if (!values.length) return NaN;
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
 };
+const median = (values) => percentile(values, 50);
 
 const step = (what) => console.error(`… ${what}`);
 
 const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
 
-async function timeReadWrite(app, text) {
+// In the page: a probe that times from an input event (its own time stamp) to the task that
+// follows the next painted frame. `arm` resets it; `__probe.times` collects the results.
+const PROBE = `(() => {
+  if (window.__probe) return;
+  const probe = window.__probe = { armed: false, times: [], start: 0 };
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => { probe.times.push(performance.now() - probe.start); };
+  probe.arm = () => { probe.armed = true; };
+  probe.fire = (stamp) => {
+    if (!probe.armed) return;
+    probe.armed = false;
+    const now = performance.now();
+    probe.start = stamp > now - 1000 && stamp <= now ? stamp : now;
+    requestAnimationFrame(() => channel.port2.postMessage(0));
+  };
+  for (const type of ['keydown', 'beforeinput', 'click']) {
+    window.addEventListener(type, (e) => probe.fire(e.timeStamp), true);
+  }
+})()`;
+
+async function probed(app, action, timeoutMs = 60000) {
+  const before = await app.evaluate('(window.__probe.arm(), window.__probe.times.length)');
+  await action();
+  await app.waitFor(`window.__probe.times.length > ${before}`, timeoutMs);
+  return app.evaluate(`window.__probe.times[${before}]`);
+}
+
+// Puts the caret at the end of the text block of that kind nearest the document's middle.
+async function placeCaret(app, place, editorExpr = EDITOR) {
+  const ok = await app.evaluate(`(() => {
+    const editor = ${editorExpr};
+    const doc = editor.state.doc;
+    const want = ${JSON.stringify(place)};
+    const middle = doc.content.size / 2;
+    let best = null;
+    doc.descendants((node, pos, parent) => {
+      if (!node.isTextblock) return true;
+      const kind = parent.type.name === 'doc' && node.type.name === 'paragraph' ? 'paragraph'
+        : parent.type.name === 'listItem' ? 'list'
+        : parent.type.name === 'tableCell' ? 'table' : null;
+      if (kind === want && node.content.size > 0 && (best === null || Math.abs(pos - middle) < Math.abs(best - middle))) {
+        best = pos + node.nodeSize - 1;
+      }
+      return false;
+    });
+    if (best === null) return false;
+    editor.chain().focus().setTextSelection(best).scrollIntoView().run();
+    return true;
+  })()`);
+  await sleep(150);
+  return ok;
+}
+
+async function keystrokes(app, count) {
+  const times = { char: [], enter: [], backspace: [] };
+  for (let i = 0; i < count; i++) {
+    times.char.push(await probed(app, () => app.type('x')));
+    await sleep(20);
+    times.enter.push(await probed(app, () => app.key('Enter')));
+    await sleep(20);
+    times.backspace.push(await probed(app, () => app.key('Backspace')));
+    await sleep(20);
+  }
+  return { char: median(times.char), enter: median(times.enter), backspace: median(times.backspace) };
+}
+
+async function setPanels(app, shown) {
+  await app.evaluate(`(() => {
+    for (const [id, toggle] of [['outline-panel', 'toggleOutline'], ['stats-panel', 'toggleStats']]) {
+      const panel = document.getElementById(id);
+      if (panel && panel.hidden === ${shown}) window.pennaroViews[toggle]();
+    }
+  })()`);
+  await sleep(300);
+}
+
+// Scrolls the editor area down by a fixed step each frame for two seconds.
+async function scrolling(app, startAt = 0) {
+  return app.evaluate(`new Promise((resolve) => {
+    const area = document.getElementById('editor');
+    area.scrollTop = Math.min(${startAt}, area.scrollHeight / 2);
+    const frames = [];
+    let longTasks = 0;
+    let observer = null;
+    try {
+      observer = new PerformanceObserver((list) => { longTasks += list.getEntries().length; });
+      observer.observe({ entryTypes: ['longtask'] });
+    } catch {}
+    let last = null;
+    const end = performance.now() + 2000;
+    const tick = (now) => {
+      if (last !== null) frames.push(now - last);
+      last = now;
+      area.scrollTop += 60;
+      if (now < end) requestAnimationFrame(tick);
+      else setTimeout(() => { observer?.disconnect(); resolve({ frames, longTasks }); }, 50);
+    };
+    requestAnimationFrame(tick);
+  })`);
+}
+
+const VARIANTS = {
+  'every block skipped off screen (content-visibility: auto)':
+    '#editor .ProseMirror > * { content-visibility: auto !important; contain-intrinsic-height: auto 3em !important; }',
+  'no block skipped': '#editor .ProseMirror > * { content-visibility: visible !important; }',
+};
+
+const summariseScroll = (scroll) => ({
+  p50: median(scroll.frames),
+  p95: percentile(scroll.frames, 95),
+  max: Math.max(...scroll.frames),
+  longTasks: scroll.longTasks,
+});
+
+// The term among a few common ones whose count in the document's text comes nearest to the goal.
+async function searchTerm(app) {
   return app.evaluate(`(() => {
-    const editor = ${EDITOR};
-    const text = window.__benchText;
-    const md = editor.storage.markdown.parser.md;
-    const t0 = performance.now();
-    md.parse(text, {});
-    const t1 = performance.now();
-    md.render(text);
-    const t2 = performance.now();
-    editor.commands.setContent(text, false);
-    const t3 = performance.now();
-    const out = editor.storage.markdown.getMarkdown();
-    const t4 = performance.now();
-    return { parse: t1 - t0, render: t2 - t1, read: t3 - t2, write: t4 - t3, outLength: out.length };
+    const doc = ${EDITOR}.state.doc;
+    const lower = doc.textBetween(0, doc.content.size, '\\n', ' ').toLowerCase();
+    let best = null;
+    for (const term of ['e', 'es', 'de', 'le', 'et', 'la', 'te', 'ti', 'on', 'en', 'ex', 'ste', 'ion', 'tion', 'texte', 'document']) {
+      const count = lower.split(term).length - 1;
+      if (!best || Math.abs(count - ${SEARCH_MATCHES}) < Math.abs(best.count - ${SEARCH_MATCHES})) best = { term, count };
+    }
+    return best.term;
   })()`);
 }
 
-// From the browser's input event to the editor's update, and to the next painted frame.
-async function timeKeystrokes(app) {
+async function searchFigures(app, term) {
   await app.evaluate(`(() => {
-    const editor = ${EDITOR};
-    editor.commands.focus();
-    const doc = editor.state.doc;
-    // Caret at the end of the middle block, so that text follows and precedes it.
-    let target = null, seen = 0;
-    doc.forEach((node, offset) => {
-      if (seen++ === Math.floor(doc.childCount / 2)) target = offset + node.nodeSize - 1;
-    });
-    editor.commands.setTextSelection(target);
-    window.__keys = [];
-    editor.view.dom.addEventListener('beforeinput', () => { window.__keyStart = performance.now(); }, true);
-    editor.on('update', () => {
-      const start = window.__keyStart, updated = performance.now();
-      requestAnimationFrame(() => window.__keys.push({ update: updated - start, frame: performance.now() - start }));
-    });
+    window.pennaroViews.openSearch();
+    const input = document.getElementById('search-input');
+    input.value = '';
+    input.dispatchEvent(new Event('input'));
+    document.getElementById('replace-input').value = 'Tout';
+    input.focus();
   })()`);
-  for (let i = 0; i < KEYSTROKES; i++) {
-    await app.type('x');
-    await app.waitFor(`window.__keys.length >= ${i + 1}`, 5000);
+  await sleep(200);
+  const typing = [];
+  for (let i = 0; i < 3; i++) {
+    await app.evaluate(`(() => { const input = document.getElementById('search-input'); input.value = ''; input.dispatchEvent(new Event('input')); })()`);
+    await sleep(100);
+    typing.push(await probed(app, () => app.type(term)));
   }
-  const keys = await app.evaluate('window.__keys');
-  return { update: median(keys.map((k) => k.update)), frame: median(keys.map((k) => k.frame)) };
+  const matches = await app.evaluate(`document.getElementById('search-count').textContent`);
+  // A keystroke in the document while the term is set.
+  await placeCaret(app, 'paragraph');
+  const inDoc = [];
+  for (let i = 0; i < 5; i++) {
+    inDoc.push(await probed(app, () => app.type('x')));
+    await sleep(20);
+  }
+  // Replace-all from the button, then its undo in the document.
+  await sleep(600);
+  const replaceAll = await probed(app, () => app.click('#search-replace-all'), 120000);
+  const after = await app.evaluate(`document.getElementById('search-count').textContent`);
+  await app.evaluate(`${EDITOR}.commands.focus()`);
+  await sleep(200);
+  const undo = await probed(app, () => app.key('z', { ctrl: true }), 120000);
+  const restored = await app.evaluate(`document.getElementById('search-count').textContent`);
+  await app.evaluate(`window.pennaroViews.closeSearch()`);
+  return { typing: median(typing), matches, inDoc: median(inDoc), replaceAll, after, undo, restored };
+}
+
+async function tabSwitch(app) {
+  const times = [];
+  await app.evaluate(`${EDITOR}.commands.focus()`);
+  for (let i = 0; i < 6; i++) {
+    times.push(await probed(app, () => app.key('Tab', { ctrl: true })));
+    await sleep(300);
+  }
+  return median(times);
+}
+
+// The time from the call to the painted frame that shows the text (checked in every frame,
+// before it paints), and to the whole document.
+async function opening(app, file) {
+  return app.evaluate(`new Promise((resolve) => {
+    const t0 = performance.now();
+    const done = window.pennaro.workspace.openPath(${JSON.stringify(file)});
+    const ws = window.pennaro.workspace;
+    const whole = () => !ws.isLoading || !ws.isLoading();
+    const channel = new MessageChannel();
+    let shown = null;
+    channel.port1.onmessage = () => { shown = performance.now() - t0; check(); };
+    const frame = () => {
+      if (${EDITOR}.state.doc.content.size > 2) channel.port2.postMessage(0);
+      else requestAnimationFrame(frame);
+    };
+    const check = () => {
+      if (whole()) done.then(() => resolve({ shown, whole: performance.now() - t0 }));
+      else setTimeout(check, 5);
+    };
+    requestAnimationFrame(frame);
+  })`);
+}
+
+async function parseTime(app) {
+  return app.evaluate(`(() => {
+    const md = ${EDITOR}.storage.markdown.parser.md;
+    const text = window.__benchText;
+    const times = [];
+    for (let i = 0; i < 3; i++) {
+      const t0 = performance.now();
+      md.parse(text, {});
+      times.push(performance.now() - t0);
+    }
+    times.sort((a, b) => a - b);
+    return times[1];
+  })()`);
+}
+
+async function serialiseTime(app) {
+  return app.evaluate(`(() => {
+    const ws = window.pennaro.workspace;
+    const t0 = performance.now();
+    const text = ws.activeMarkdown ? ws.activeMarkdown() : ${EDITOR}.storage.markdown.getMarkdown();
+    return { ms: performance.now() - t0, length: text.length };
+  })()`);
 }
 
 async function passText(app, text) {
@@ -82,43 +268,159 @@ async function passText(app, text) {
   }
 }
 
-async function main() {
-  const big = generate(1024);
-  const lines = generate(512).split('\n');
-  if (lines.length < 5000) throw new Error(`generated only ${lines.length} lines`);
-  const fiveThousand = lines.slice(0, 5000).join('\n');
+// The page with its editor replaced by a bare one with the same extensions, in a fresh editor
+// area under the same stylesheet: no panels, no update listeners, none of the program's own
+// handling. What the browser and the editor library cost by themselves.
+async function bareEditor(app) {
+  await app.evaluate(`(() => {
+    const old = ${EDITOR};
+    const EditorClass = old.constructor;
+    const extensions = old.options.extensions;
+    old.destroy();
+    for (const id of ['outline-panel', 'stats-panel', 'search-bar']) {
+      const el = document.getElementById(id);
+      if (el) el.hidden = true;
+    }
+    const area = document.getElementById('editor');
+    const host = document.createElement('div');
+    host.id = 'editor';
+    area.replaceWith(host);
+    const bare = new EditorClass({ element: host, extensions, content: '' });
+    bare.commands.setContent(window.__benchText, false);
+    window.__bare = bare;
+  })()`);
+  await sleep(1500);
+}
 
-  step('starting the program');
-  const app = await launch({ startTimeoutMs: 60000 });
+async function measureDocument(doc) {
+  const text = generate(doc.kib);
+  const words = text.split(/\s+/).filter(Boolean).length;
+  const result = { doc, words, bytes: Buffer.byteLength(text) };
+  step(`${doc.label}: starting the program`);
+  const app = await launch({ startTimeoutMs: 60000, files: { 'a.md': text, 'b.md': text } });
   try {
     await app.waitFor(`!!(${EDITOR})`, 15000);
-    step('passing the 1 MiB document');
-    await passText(app, big);
-    step('reading and writing');
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await timeReadWrite(app, big));
-    const pick = (key) => median(runs.map((r) => r[key]));
-    const parse = pick('parse');
-    const report = (label, ms, ref) =>
-      console.log(`${label.padEnd(44)} ${ms.toFixed(1).padStart(9)} ms${ref ? `  (${(ms / ref).toFixed(1)}× markdown-it parse)` : ''}`);
-    console.log(`document: ${(Buffer.byteLength(big) / 1024).toFixed(0)} KiB, ${big.split('\n').length} lines; median of ${RUNS} runs`);
-    report('markdown-it parse (reference)', parse);
-    report('markdown-it parse + render to HTML', parse + pick('render'), parse);
-    report('read into the editor (load)', pick('read'), parse);
-    report('write back to Markdown (serialise)', pick('write'), parse);
-    console.log(`written back: ${(runs[0].outLength / 1024).toFixed(0)} KiB`);
+    await app.evaluate(PROBE);
+    await passText(app, text);
+    step(`${doc.label}: opening`);
+    result.parse = await parseTime(app);
+    result.open = await opening(app, path.join(app.docsDir, 'a.md'));
+    await sleep(500);
+    result.serialise = await serialiseTime(app);
 
-    step('typing in the 5,000-line document');
-    await passText(app, fiveThousand);
-    await app.evaluate(`${EDITOR}.commands.setContent(window.__benchText, false)`);
-    const key = await timeKeystrokes(app);
-    console.log(`5,000-line document (${(Buffer.byteLength(fiveThousand) / 1024).toFixed(0)} KiB), median of ${KEYSTROKES} characters:`);
-    report('one typed character, input to update', key.update);
-    report('one typed character, input to painted frame', key.frame);
+    result.keys = {};
+    for (const panels of [false, true]) {
+      await setPanels(app, panels);
+      for (const place of PLACES) {
+        step(`${doc.label}: keystrokes in a ${place}${panels ? ', panels shown' : ''}`);
+        if (!(await placeCaret(app, place))) continue;
+        result.keys[`${place}${panels ? '+panels' : ''}`] = await keystrokes(app, doc.keys);
+      }
+    }
+    step(`${doc.label}: scrolling with the panels`);
+    result.scroll = summariseScroll(await scrolling(app));
+    // The same against the browser skipping every block off screen, and against no skipping.
+    result.variants = {};
+    for (const [i, [name, rule]] of Object.entries(VARIANTS).entries()) {
+      step(`${doc.label}: ${name}`);
+      await app.evaluate(`(() => {
+        const style = document.getElementById('bench-variant') ?? document.head.appendChild(Object.assign(document.createElement('style'), { id: 'bench-variant' }));
+        style.textContent = ${JSON.stringify(rule)};
+      })()`);
+      await sleep(500);
+      const scroll = summariseScroll(await scrolling(app, 12000 * (i + 1)));
+      await placeCaret(app, 'paragraph');
+      const keys = await keystrokes(app, 3);
+      result.variants[name] = { scroll, keys };
+    }
+    await app.evaluate(`document.getElementById('bench-variant')?.remove()`);
+    await setPanels(app, false);
+
+    result.term = await searchTerm(app);
+    step(`${doc.label}: search for "${result.term}"`);
+    result.search = await searchFigures(app, result.term);
+
+    step(`${doc.label}: tab switch`);
+    await app.evaluate(`window.pennaro.workspace.openPath(${JSON.stringify(path.join(app.docsDir, 'b.md'))})`);
+    await sleep(1500);
+    result.tab = await tabSwitch(app);
+
+    step(`${doc.label}: bare editor floor`);
+    await bareEditor(app);
+    await placeCaret(app, 'paragraph', 'window.__bare');
+    result.floor = await keystrokes(app, doc.keys);
+    await placeCaret(app, 'list', 'window.__bare');
+    result.floorList = await keystrokes(app, doc.keys);
   } finally {
     await app.close();
+  }
+  return result;
+}
+
+function printTable(results) {
+  const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(1)} ms` : '-');
+  const cols = results.map((r) => `${r.doc.label} (${(r.bytes / 1024).toFixed(0)} KiB)`);
+  const rows = [];
+  const row = (label, fn) => rows.push([label, ...results.map((r) => {
+    try {
+      return fn(r);
+    } catch {
+      return '-';
+    }
+  })]);
+  row('words', (r) => String(r.words));
+  row('markdown-it parse (reference)', (r) => ms(r.parse));
+  row('open: text shown', (r) => `${ms(r.open.shown)} = ${(r.open.shown / r.parse).toFixed(1)}× parse`);
+  row('open: whole document', (r) => `${ms(r.open.whole)} = ${(r.open.whole / r.parse).toFixed(1)}× parse`);
+  row('serialise to Markdown', (r) => ms(r.serialise.ms));
+  for (const panels of [false, true]) {
+    for (const place of PLACES) {
+      const key = `${place}${panels ? '+panels' : ''}`;
+      const where = `${place}${panels ? ', panels' : ''}`;
+      row(`char, ${where}`, (r) => ms(r.keys[key].char));
+      row(`Enter, ${where}`, (r) => ms(r.keys[key].enter));
+      row(`Backspace, ${where}`, (r) => ms(r.keys[key].backspace));
+    }
+  }
+  row('floor (bare editor): char, paragraph', (r) => ms(r.floor.char));
+  row('floor: Enter, paragraph', (r) => ms(r.floor.enter));
+  row('floor: Backspace, paragraph', (r) => ms(r.floor.backspace));
+  row('floor: char, list', (r) => ms(r.floorList.char));
+  row('char, paragraph ÷ floor', (r) => `${(r.keys.paragraph.char / r.floor.char).toFixed(2)}×`);
+  row('Enter, paragraph ÷ floor', (r) => `${(r.keys.paragraph.enter / r.floor.enter).toFixed(2)}×`);
+  row('char, paragraph, panels ÷ floor', (r) => `${(r.keys['paragraph+panels'].char / r.floor.char).toFixed(2)}×`);
+  row('char, list, panels ÷ floor', (r) => `${(r.keys['list+panels'].char / r.floorList.char).toFixed(2)}×`);
+  const frames = (sc) => `${sc.p50.toFixed(0)} / ${sc.p95.toFixed(0)} / ${sc.max.toFixed(0)} ms, ${sc.longTasks} long`;
+  row('scroll with panels: frame p50 / p95 / max, long tasks in 2 s', (r) => frames(r.scroll));
+  for (const name of Object.keys(VARIANTS)) {
+    row(`  ${name}: scroll`, (r) => frames(r.variants[name].scroll));
+    row(`  ${name}: char, paragraph, panels`, (r) => ms(r.variants[name].keys.char));
+  }
+  row('tab switch (Ctrl+Tab)', (r) => ms(r.tab));
+  row('search term', (r) => `"${r.term}": ${r.search.matches}`);
+  row('search field keystroke', (r) => ms(r.search.typing));
+  row('document keystroke, term set', (r) => ms(r.search.inDoc));
+  row('replace-all by "Tout"', (r) => `${ms(r.search.replaceAll)} (then ${r.search.after})`);
+  row('its undo', (r) => `${ms(r.search.undo)} (then ${r.search.restored})`);
+
+  const widths = [Math.max(...rows.map((r) => r[0].length)), ...cols.map((c, i) => Math.max(c.length, ...rows.map((r) => r[i + 1].length)))];
+  const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[0]) : c.padStart(widths[i]))).join('  ');
+  console.log('medians; keystrokes from the input event to the task after the painted frame');
+  console.log(line(['', ...cols]));
+  for (const r of rows) console.log(line(r));
+}
+
+async function main() {
+  const results = [];
+  try {
+    for (const doc of DOCS) {
+      results.push(await measureDocument(doc));
+      console.error(JSON.stringify(results.at(-1)));
+    }
+  } finally {
     await stopDisplay();
   }
+  printTable(results);
 }
 
 await main();

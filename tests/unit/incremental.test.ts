@@ -1,0 +1,173 @@
+// Figures, outline entries and search matches kept up to date from each transaction's changes
+// equal what a walk of the whole document gives, after any sequence of edits.
+import type { Editor } from '@tiptap/core';
+import { Node as PmNode } from '@tiptap/pm/model';
+import { TextSelection } from '@tiptap/pm/state';
+import { describe, expect, it } from 'vitest';
+import { findMatches, getSearchState } from '../../src/extensions/search-replace';
+import { headingEntries } from '../../src/outline';
+import { characterCount, computeStats, countWords } from '../../src/stats';
+import { read, type, write } from './editor-fixture';
+
+const SOURCE = [
+  '# Titre un',
+  'Le texte de la première partie, avec [un lien](https://exemple.fr) et [[Note]].',
+  '## Sous-titre',
+  '- élément le premier\n- élément le second',
+  '> une citation le dit',
+  '| a | b |\n| --- | --- |\n| le | la |',
+  '```\nlet le = 1;\n```',
+  'Une note[^1] et une image :',
+  '![figure](x.png)',
+  '[^1]: le détail',
+  '---',
+  'Fin le texte.',
+].join('\n\n');
+
+// The same document made of new nodes, so that nothing computed for the old ones is reused.
+const fresh = (doc: PmNode): PmNode => PmNode.fromJSON(doc.type.schema, doc.toJSON());
+
+function caretIn(editor: Editor, text: string, offset = 0): void {
+  let at = -1;
+  editor.state.doc.descendants((node, pos) => {
+    if (at < 0 && node.isText && node.text!.includes(text)) at = pos + node.text!.indexOf(text) + offset;
+    return at < 0;
+  });
+  if (at < 0) throw new Error(`no text ${text}`);
+  editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, at)));
+}
+
+// Edits of every kind: typing, splitting and joining blocks, new headings and lists, a table
+// row, a deletion across blocks, undo and redo.
+const EDITS: [string, (editor: Editor) => void][] = [
+  ['typing in a paragraph', (e) => (caretIn(e, 'première'), type(e, 'le le '))],
+  ['splitting a paragraph', (e) => (caretIn(e, 'partie'), e.commands.splitBlock())],
+  ['joining it back', (e) => (caretIn(e, 'partie'), e.commands.joinBackward())],
+  ['a paragraph made a heading', (e) => (caretIn(e, 'Fin'), e.commands.setHeading({ level: 3 }))],
+  ['a heading renamed', (e) => (caretIn(e, 'Sous-titre', 4), type(e, ' le'))],
+  ['a list item split', (e) => (caretIn(e, 'second', 6), e.commands.splitListItem('listItem'), type(e, 'le troisième'))],
+  ['a paragraph wrapped in a list', (e) => (caretIn(e, 'Une note'), e.commands.toggleBulletList())],
+  ['typing in a table cell', (e) => (caretIn(e, 'la', 2), type(e, ' le'))],
+  ['a table row added', (e) => (caretIn(e, 'la'), e.commands.addRowAfter())],
+  ['a bold mark', (e) => e.chain().setTextSelection({ from: 3, to: 8 }).toggleBold().run()],
+  [
+    'a deletion across blocks',
+    (e) => {
+      let from = -1;
+      let to = -1;
+      e.state.doc.descendants((node, pos) => {
+        if (node.isText && node.text!.includes('citation')) from = pos + 3;
+        if (node.isText && node.text!.includes('let le')) to = pos + 4;
+        return true;
+      });
+      e.chain().setTextSelection({ from, to }).deleteSelection().run();
+    },
+  ],
+  ['undo', (e) => e.commands.undo()],
+  ['redo', (e) => e.commands.redo()],
+  ['an inserted heading with a hard break before it', (e) => (caretIn(e, 'Fin', 1), e.commands.setHardBreak(), e.commands.insertContent('## Nouveau le\n\ntexte'))],
+];
+
+describe('figures and outline after each edit', () => {
+  it.each(EDITS.map(([name], i) => [name, i]))('after %s, the same as a whole walk', (_, upTo) => {
+    const editor = read(SOURCE);
+    computeStats(editor.state.doc);
+    headingEntries(editor.state.doc);
+    for (let i = 0; i <= (upTo as number); i++) {
+      EDITS[i][1](editor);
+      const { doc } = editor.state;
+      const whole = fresh(doc);
+      expect(computeStats(doc), EDITS[i][0]).toEqual(computeStats(whole));
+      expect(characterCount(doc)).toBe((editor.storage.characterCount as { characters(): number }).characters());
+      expect(computeStats(doc).words).toBe(countWords(whole));
+      expect(headingEntries(doc)).toEqual(headingEntries(whole));
+    }
+  });
+});
+
+// The highlights as drawn: each one's range and whether it is the current match.
+function highlights(editor: Editor): string[] {
+  return getSearchState(editor.state)
+    .deco.find()
+    .map((d) => `${d.from}-${d.to}${(d as unknown as { type: { attrs: { class: string } } }).type.attrs.class.includes('current') ? '*' : ''}`)
+    .sort();
+}
+
+function expected(editor: Editor): { results: string[]; highlights: string[] } {
+  const { results, current } = getSearchState(editor.state);
+  const whole = findMatches(editor.state.doc, 'le', false);
+  const at = current < whole.length ? current : 0;
+  expect(current).toBe(at);
+  return {
+    results: whole.map((m) => `${m.from}-${m.to}`),
+    highlights: whole.map((m, i) => `${m.from}-${m.to}${i === at && results.length ? '*' : ''}`).sort(),
+  };
+}
+
+describe('search matches after each edit', () => {
+  it.each([0, 3, 200])('with the current match at %d, the same as a whole search', (goto) => {
+    const editor = read(SOURCE);
+    editor.commands.setSearch('le');
+    for (let i = 0; i < goto; i++) editor.commands.searchGoto(1);
+    for (const [name, edit] of EDITS) {
+      edit(editor);
+      const want = expected(editor);
+      expect(getSearchState(editor.state).results.map((m) => `${m.from}-${m.to}`), name).toEqual(want.results);
+      expect(highlights(editor), name).toEqual(want.highlights);
+    }
+    expect(editor.view.dom.querySelectorAll('.search-match-current')).toHaveLength(1);
+  });
+
+  it('replace all is one step that the autolink skips, and one undo', () => {
+    const editor = read(SOURCE + '\n\nvoir le site exemple.fr le');
+    editor.commands.setSearch('le');
+    const before = write(editor);
+    const text = () => editor.state.doc.textBetween(0, editor.state.doc.content.size, '\n', ' ');
+    const beforeText = text();
+    const steps: number[] = [];
+    const skipped: unknown[] = [];
+    editor.on('transaction', ({ transaction }) => {
+      if (!transaction.docChanged) return;
+      steps.push(transaction.steps.length);
+      skipped.push(transaction.getMeta('preventAutolink'));
+    });
+    const count = getSearchState(editor.state).results.length;
+    expect(count).toBeGreaterThan(10);
+    editor.commands.searchReplaceAll('Tout');
+    expect(steps).toEqual([1]);
+    expect(skipped).toEqual([true]);
+    expect(text()).toBe(beforeText.replace(/le/gi, 'Tout'));
+    expect(editor.state.doc.textContent).toContain('voir Tout site exempTout.fr Tout');
+    expect(getSearchState(editor.state).results).toHaveLength(0);
+    editor.commands.undo();
+    expect(write(editor)).toBe(before);
+    expect(getSearchState(editor.state).results).toHaveLength(count);
+  });
+});
+
+describe('search highlights in a large document', () => {
+  it('draws the matches of the range near the view only, and keeps every match counted', () => {
+    const editor = read(Array.from({ length: 600 }, (_, i) => `bloc ${i} le texte`).join('\n\n'));
+    editor.commands.setSearch('le');
+    const drawn = () => getSearchState(editor.state).deco.find().length;
+    expect(getSearchState(editor.state).results).toHaveLength(600);
+    expect(drawn()).toBeLessThan(200);
+    const pos = (block: number) => {
+      let at = 0;
+      for (let i = 0; i < block; i++) at += editor.state.doc.child(i).nodeSize;
+      return at;
+    };
+    editor.commands.setSearchShown([pos(500), pos(520)]);
+    const shown = getSearchState(editor.state).deco.find();
+    expect(shown.length).toBe(21); // twenty blocks and the current match at the top
+    expect(shown.filter((d) => d.from >= pos(500) && d.to <= pos(520))).toHaveLength(20);
+    caretIn(editor, 'bloc 510');
+    type(editor, 'le ');
+    expect(getSearchState(editor.state).results.map((m) => `${m.from}-${m.to}`)).toEqual(
+      findMatches(editor.state.doc, 'le', false).map((m) => `${m.from}-${m.to}`),
+    );
+    expect(getSearchState(editor.state).deco.find()).toHaveLength(22);
+    editor.commands.setSearchShown(null);
+    expect(drawn()).toBeLessThan(200);
+  });
+});
