@@ -2,9 +2,11 @@
 
 #include "shell/asset_scheme.hpp"
 #include "shell/builtin_areas.hpp"
+#include "shell/command_worker.hpp"
 #include "shell/main_window.hpp"
 #include "shell/qt_text.hpp"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWebEnginePage>
 
@@ -12,8 +14,8 @@
 
 namespace pennaro {
 Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-               const std::vector<Plugin>& plugins, QObject* parent)
-    : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)) {
+               CommandWorker& worker, const std::vector<Plugin>& plugins, QObject* parent)
+    : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)), worker_(worker) {
   for (auto& [area, area_handler] : builtin_areas()) areas_[area] = area_handler;
   for (const Plugin& plugin : plugins) areas_[plugin.area] = plugin.handler;
 }
@@ -25,13 +27,18 @@ void Bridge::invoke(int id, const QString& command, const QString& arguments_jso
     send_reply(id, CommandReply::failure("Command " + name + " is only available to the program's own page"));
     return;
   }
-  std::optional<CommandReply> reply =
-      handler_ ? handler_(name, to_utf8(arguments_json)) : std::optional<CommandReply>();
-  if (!reply) {
+  if (!handler_) {
     send_reply(id, CommandReply::failure("Command " + name + " not found"));
     return;
   }
-  send_reply(id, *reply);
+  // One worker runs the commands in the order they came; each reply travels back to this
+  // thread, so replies leave in that same order. The bridge outlives the worker's jobs.
+  worker_.post([this, id, name = std::move(name), arguments = to_utf8(arguments_json)] {
+    std::optional<CommandReply> reply = handler_(name, arguments);
+    CommandReply answer = reply ? std::move(*reply) : CommandReply::failure("Command " + name + " not found");
+    QMetaObject::invokeMethod(
+        this, [this, id, answer = std::move(answer)] { send_reply(id, answer); }, Qt::QueuedConnection);
+  });
 }
 
 void Bridge::call(int id, const QString& area, const QString& command, const QString& arguments_json) {

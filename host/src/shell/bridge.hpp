@@ -17,13 +17,17 @@ class QWebEnginePage;
 
 namespace pennaro {
 
+class CommandWorker;
+
 class Bridge : public QObject {
   Q_OBJECT
  public:
+  // The program's commands run on `worker`, which must outlive every command posted to it.
   Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-         const std::vector<Plugin>& plugins, QObject* parent);
+         CommandWorker& worker, const std::vector<Plugin>& plugins, QObject* parent);
 
-  // The page's requests. Each answers through `replied` with the same id.
+  // The page's requests. Each answers through `replied` with the same id; the program's
+  // commands answer in the order they were sent, the built-ins as each finishes.
   Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments_json);
   Q_INVOKABLE void call(int id, const QString& area, const QString& command, const QString& arguments_json);
 
@@ -46,6 +50,7 @@ class Bridge : public QObject {
   MainWindow& window_;
   QWebEnginePage& page_;
   CommandHandler handler_;
+  CommandWorker& worker_;
   std::map<std::string, AreaHandler> areas_;
   std::map<std::string, std::set<std::uint32_t>> listeners_;
   std::uint32_t next_listener_ = 1;
