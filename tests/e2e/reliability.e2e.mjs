@@ -66,3 +66,30 @@ test('a slow command leaves the window answering; the commands behind it keep th
     await server.close();
   }
 }, { timeoutMs: 90000 });
+
+const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
+const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
+
+test('a click on a relative link or a wikilink in reading mode keeps the page and its text', async (app) => {
+  await app.waitFor(`!!(${EDITOR})`, 15000);
+  const text = 'Voir [la suite](suite.md), [ici](#plus bas) et [[Page]].\n\nfin du texte tapé';
+  await app.evaluate(`${EDITOR}.commands.setContent(${JSON.stringify(text)}, true), window.__sameLoad = true`);
+  const before = await app.evaluate(MARKDOWN);
+  await app.evaluate('window.pennaroViews.toggleReadingMode(), true');
+  await app.waitFor(`document.body.classList.contains('reading-mode')`, 3000);
+  const links = await app.evaluate(`[...document.querySelectorAll('#editor .ProseMirror a')].length`);
+  assert.ok(links >= 2, `links shown: ${links}`);
+  for (let i = 0; i < links; i++) {
+    await app.evaluate(`document.querySelectorAll('#editor .ProseMirror a')[${i}].setAttribute('data-probe', '${i}'), true`);
+    await app.click(`#editor .ProseMirror a[data-probe="${i}"]`);
+    await new Promise((r) => setTimeout(r, 700));
+    assert.equal(await app.evaluate('window.__sameLoad === true'), true, `link ${i} reloaded the page`);
+  }
+  assert.equal(await app.evaluate('location.href'), 'pennaro://localhost/index.html');
+  assert.equal(await app.evaluate(MARKDOWN), before);
+  // A script may not navigate the page away either, to its own origin included.
+  await app.evaluate(`location.href = 'pennaro://localhost/autre.md'`);
+  await new Promise((r) => setTimeout(r, 700));
+  assert.equal(await app.evaluate('window.__sameLoad === true'), true);
+  assert.equal(await app.evaluate(MARKDOWN), before);
+});
