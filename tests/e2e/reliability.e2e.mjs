@@ -4,6 +4,9 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { test, assert } from './harness.mjs';
 
+const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
+const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
+
 const invoke = (command, args) =>
   `window.pennaroShell.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)}).then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }))`;
 
@@ -36,39 +39,36 @@ test('read_file on a pipe answers with the error and the other commands go on an
   assert.equal(config.v.theme, 'clair');
 });
 
-test('a slow command leaves the window answering; the commands behind it keep their order', async (app) => {
+test('a slow command leaves the window answering; the requests behind it keep their order', async (app) => {
+  await app.waitFor(`!!(${EDITOR})`, 15000);
+  await app.evaluate(`${EDITOR}.commands.setContent('', false)`);
+  await app.waitFor(`(window.focus(), ${EDITOR}.commands.focus('end'), document.hasFocus() && ${EDITOR}.isFocused)`, 10000);
   const server = await silentServer();
   try {
-    const started = await app.evaluate(`(() => {
+    await app.evaluate(`(() => {
       window.__order = [];
-      const t0 = performance.now();
-      const note = (name) => () => window.__order.push([name, performance.now() - t0]);
+      const note = (name) => () => window.__order.push(name);
       window.pennaroShell.invoke('export_pdf', { path: ${JSON.stringify(path.join(app.docsDir, 'out.pdf'))},
         markdown: '# Titre\\n\\n![img](${server.url}a.png)\\n', current: null, author: '', date: '' })
         .then(note('export'), note('export-failed'));
+      window.pennaroShell.call('window', 'inner_size', {}).then(note('inner_size'));
       window.pennaroShell.invoke('set_theme', { theme: 'sombre' }).then(note('set_theme'));
-      window.pennaroShell.invoke('get_theme', {}).then((theme) => window.__order.push(['get_theme:' + theme, performance.now() - t0]));
+      window.pennaroShell.invoke('get_theme', {}).then((theme) => window.__order.push('get_theme:' + theme));
       return true;
     })()`);
-    assert.ok(started);
-    // The window's own calls and the page itself answer while the export waits for the image.
-    const t = await app.evaluate(`(async () => {
-      const t0 = performance.now();
-      await window.pennaroShell.call('window', 'inner_size', {});
-      return performance.now() - t0;
-    })()`);
-    assert.ok(t < 2000, `the window answered after ${t} ms`);
-    assert.deepEqual(await app.evaluate('window.__order.length'), 0);
-    await app.waitFor('window.__order.length === 3', 30000);
-    const order = await app.evaluate('window.__order.map(([name]) => name)');
-    assert.deepEqual(order, ['export', 'set_theme', 'get_theme:sombre']);
+    // The export waits for the image; meanwhile the window takes keys and the page answers.
+    const started = Date.now();
+    await app.type('tapé pendant');
+    await app.waitFor(`${MARKDOWN} === 'tapé pendant'`, 3000);
+    assert.ok(Date.now() - started < 3000, 'the window took the keys late');
+    assert.deepEqual(await app.evaluate('window.__order'), []);
+    await app.waitFor('window.__order.length === 4', 30000);
+    assert.deepEqual(await app.evaluate('window.__order'), ['export', 'inner_size', 'set_theme', 'get_theme:sombre']);
   } finally {
     await server.close();
   }
 }, { timeoutMs: 90000 });
 
-const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
-const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
 
 test('a click on a relative link or a wikilink in reading mode keeps the page and its text', async (app) => {
   await app.waitFor(`!!(${EDITOR})`, 15000);

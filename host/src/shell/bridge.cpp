@@ -22,27 +22,66 @@ Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& 
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments_json) {
   std::string name = to_utf8(command);
+  Request& request = requests_.emplace_back();
+  request.id = id;
   // The page never leaves the program's origin; should anything else be shown, it reaches nothing.
   if (!is_own_origin(page_.url())) {
-    send_reply(id, CommandReply::failure("Command " + name + " is only available to the program's own page"));
-    return;
+    request.reply = CommandReply::failure("Command " + name + " is only available to the program's own page");
+  } else if (!handler_) {
+    request.reply = CommandReply::failure("Command " + name + " not found");
+  } else {
+    // The worker runs the commands one at a time in the order they came; each answer comes
+    // back to this thread. The bridge outlives every job posted to the worker.
+    std::uint64_t serial = request.serial = next_serial_++;
+    worker_.post([this, serial, name = std::move(name), arguments = to_utf8(arguments_json)] {
+      std::optional<CommandReply> reply = handler_(name, arguments);
+      CommandReply answer = reply ? std::move(*reply) : CommandReply::failure("Command " + name + " not found");
+      QMetaObject::invokeMethod(
+          this, [this, serial, answer = std::move(answer)]() mutable { command_done(serial, std::move(answer)); },
+          Qt::QueuedConnection);
+    });
   }
-  if (!handler_) {
-    send_reply(id, CommandReply::failure("Command " + name + " not found"));
-    return;
-  }
-  // One worker runs the commands in the order they came; each reply travels back to this
-  // thread, so replies leave in that same order. The bridge outlives the worker's jobs.
-  worker_.post([this, id, name = std::move(name), arguments = to_utf8(arguments_json)] {
-    std::optional<CommandReply> reply = handler_(name, arguments);
-    CommandReply answer = reply ? std::move(*reply) : CommandReply::failure("Command " + name + " not found");
-    QMetaObject::invokeMethod(
-        this, [this, id, answer = std::move(answer)] { send_reply(id, answer); }, Qt::QueuedConnection);
-  });
+  advance();
 }
 
 void Bridge::call(int id, const QString& area, const QString& command, const QString& arguments_json) {
-  run_builtin(id, to_utf8(area), to_utf8(command), to_utf8(arguments_json));
+  Request& request = requests_.emplace_back();
+  request.id = id;
+  request.builtin = Builtin{to_utf8(area), to_utf8(command), to_utf8(arguments_json)};
+  advance();
+}
+
+void Bridge::command_done(std::uint64_t serial, CommandReply reply) {
+  for (Request& request : requests_) {
+    if (!request.builtin && request.serial == serial) {
+      request.reply = std::move(reply);
+      break;
+    }
+  }
+  advance();
+}
+
+void Bridge::advance() {
+  // A built-in that opened a nested event loop must not see later requests overtake it.
+  if (advancing_) return;
+  advancing_ = true;
+  // Everything leaves in the order the page sent it, as when commands ran on this thread:
+  // a built-in sent after a command runs once that command has replied.
+  while (!requests_.empty()) {
+    Request& front = requests_.front();
+    if (front.builtin) {
+      Request request = std::move(front);
+      requests_.pop_front();
+      run_builtin(request.id, request.builtin->area, request.builtin->command, request.builtin->arguments_json);
+    } else if (front.reply) {
+      Request request = std::move(front);
+      requests_.pop_front();
+      send_reply(request.id, *request.reply);
+    } else {
+      break;  // its command is still running
+    }
+  }
+  advancing_ = false;
 }
 
 void Bridge::run_builtin(int id, const std::string& area, const std::string& command,
