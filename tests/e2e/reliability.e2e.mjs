@@ -1,6 +1,8 @@
 // What a page call, a file or a document may hold must never freeze or kill the window.
 import http from 'node:http';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { test, assert } from './harness.mjs';
 
@@ -93,3 +95,42 @@ test('a click on a relative link or a wikilink in reading mode keeps the page an
   assert.equal(await app.evaluate('window.__sameLoad === true'), true);
   assert.equal(await app.evaluate(MARKDOWN), before);
 });
+
+// Stands in for the system's opener: records the length of what it was given.
+function stubOpener(dir) {
+  const bin = path.join(dir, 'bin');
+  fs.mkdirSync(bin, { recursive: true });
+  const log = path.join(dir, 'opened.txt');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" | wc -c >> '${log}'\n`, { mode: 0o755 });
+  return { bin, log };
+}
+const openerDir = fs.mkdtempSync(path.join(os.tmpdir(), 'pennaro-opener-'));
+const opener = stubOpener(openerDir);
+process.on('exit', () => fs.rmSync(openerDir, { recursive: true, force: true }));
+
+test('a double-click on a 60,000-character link answers and the program lives', async (app) => {
+  await app.waitFor(`!!(${EDITOR})`, 15000);
+  const web = 'https://diagrammes.example/svg/' + 'A'.repeat(60000);
+  const local = 'schema-' + 'b'.repeat(60000) + '.md';
+  await app.evaluate(`${EDITOR}.commands.setContent(${JSON.stringify(`[web](${web}) et [local](${local})`)}, false)`);
+  await app.evaluate(`(() => { window.__alerts = []; window.alert = (m) => window.__alerts.push(String(m)); return true; })()`);
+  const dblclick = (index) => app.evaluate(`(() => {
+    const event = new MouseEvent('dblclick', { bubbles: true, cancelable: true, button: 0 });
+    document.querySelectorAll('#editor a')[${index}].dispatchEvent(event);
+    return event.defaultPrevented;
+  })()`);
+  // Outside the pattern: refused with the shell's text.
+  assert.equal(await dblclick(1), true);
+  await app.waitFor('window.__alerts.length === 1', 5000);
+  assert.match((await app.evaluate('window.__alerts'))[0], /^Impossible d'ouvrir : Scoped command argument at position 0 was found, but failed regex validation /);
+  // Inside it: handed whole to the system's opener.
+  assert.equal(await dblclick(0), true);
+  const deadline = Date.now() + 10000;
+  while (!(fs.existsSync(opener.log) && fs.readFileSync(opener.log, 'utf8').trim()) && Date.now() < deadline) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(Number(fs.readFileSync(opener.log, 'utf8').trim()), web.length);
+  assert.equal(await app.evaluate('window.__alerts.length'), 1);
+  assert.equal(app.exited, false);
+  assert.equal(await app.evaluate(`window.pennaroShell.invoke('get_theme', {})`), 'clair');
+}, { env: { PATH: `${opener.bin}:${process.env.PATH}` } });
