@@ -134,3 +134,21 @@ test('a double-click on a 60,000-character link answers and the program lives', 
   assert.equal(app.exited, false);
   assert.equal(await app.evaluate(`window.pennaroShell.invoke('get_theme', {})`), 'clair');
 }, { env: { PATH: `${opener.bin}:${process.env.PATH}` } });
+
+test('a lone surrogate in the text is saved as U+FFFD; arguments that are not JSON are said to be so', async (app) => {
+  const file = path.join(app.docsDir, 'surrogate.md');
+  const reply = await app.evaluate(invoke('write_file', { path: file, content: 'avant \ud800 après' }));
+  assert.deepEqual(reply, { ok: true, v: null });
+  assert.equal(fs.readFileSync(file, 'utf8'), 'avant \ufffd après');
+  // Past the page's writer, straight on the channel: the text reaches the host as it is.
+  const raw = await app.evaluate(`new Promise((resolve) => {
+    const channel = new QWebChannel(qt.webChannelTransport, (c) => {
+      const host = c.objects.pennaroHost;
+      host.replied.connect((id, ok, payload) => { if (id === -7) resolve({ ok, payload: JSON.parse(payload) }); });
+      host.invoke(-7, 'write_file', '{"path": "x.md", ');
+    });
+  })`);
+  assert.equal(raw.ok, false);
+  assert.match(raw.payload, /^invalid args: not JSON/);
+  assert.equal(fs.existsSync(path.join(app.docsDir, 'x.md')), false);
+});

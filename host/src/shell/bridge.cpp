@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include "lib/argument_json.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/builtin_areas.hpp"
 #include "shell/command_worker.hpp"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
-#include <boost/json/parse.hpp>
 
 namespace pennaro {
 Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
@@ -98,9 +98,11 @@ void Bridge::run_builtin(int id, const std::string& area, const std::string& com
     return;
   }
 
-  boost::system::error_code ec;
-  boost::json::value arguments = boost::json::parse(arguments_json, ec);
-  if (ec) arguments = nullptr;
+  // Read as the program's commands read theirs (a lone surrogate in a message is U+FFFD);
+  // text that is not JSON reaches the area as no arguments.
+  auto parsed = parse_arguments(arguments_json);
+  boost::json::value arguments = nullptr;
+  if (auto* value = std::get_if<boost::json::value>(&parsed)) arguments = std::move(*value);
   CommandArgs args(command, arguments);
 
   QPointer<Bridge> self(this);
