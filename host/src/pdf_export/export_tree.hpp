@@ -133,6 +133,14 @@ using ExportBlockKind =
 struct ExportBlock : ExportBlockKind {
   using ExportBlockKind::ExportBlockKind;
   using ExportBlockKind::operator=;
+  ExportBlock() = default;
+  ExportBlock(const ExportBlock&) = default;
+  ExportBlock(ExportBlock&&) = default;
+  ExportBlock& operator=(const ExportBlock&) = default;
+  ExportBlock& operator=(ExportBlock&&) = default;
+  // Takes the blocks nested inside apart one level at a time, so that a tree of any depth
+  // goes in constant stack (the implicit one would recurse once per level).
+  ~ExportBlock();
 };
 
 // `task`: absent for an ordinary item, false for "[ ]", true for "[x]".
