@@ -152,3 +152,21 @@ test('a lone surrogate in the text is saved as U+FFFD; arguments that are not JS
   assert.match(raw.payload, /^invalid args: not JSON/);
   assert.equal(fs.existsSync(path.join(app.docsDir, 'x.md')), false);
 });
+
+const SCREEN = { width: 1920, height: 1080 };  // the harness's display
+
+test('a restored 30000 × 30000 size opens a window no larger than the screen, on the screen', async (app) => {
+  await app.waitFor(`window.pennaroShell.call('window', 'inner_size', {}).then((s) => s.width < 30000)`, 10000);
+  const size = await app.evaluate(`window.pennaroShell.call('window', 'outer_size', {})`);
+  assert.ok(size.width <= SCREEN.width && size.height <= SCREEN.height, JSON.stringify(size));
+  assert.ok(size.width >= 720 && size.height >= 480, JSON.stringify(size));
+  const position = await app.evaluate(`window.pennaroShell.call('window', 'outer_position', {})`);
+  assert.ok(position.x >= 0 && position.y >= 0, JSON.stringify(position));
+  assert.ok(position.x + size.width <= SCREEN.width && position.y + size.height <= SCREEN.height, JSON.stringify(position));
+  // A size asked for later is held to the screen the same way; one that fits is taken as it is.
+  await app.evaluate(`window.pennaroShell.call('window', 'set_size', { width: 8000, height: 8000 })`);
+  const asked = await app.evaluate(`window.pennaroShell.call('window', 'outer_size', {})`);
+  assert.ok(asked.width <= SCREEN.width && asked.height <= SCREEN.height, JSON.stringify(asked));
+  await app.evaluate(`window.pennaroShell.call('window', 'set_size', { width: 1000, height: 700 })`);
+  await app.waitFor(`window.pennaroShell.call('window', 'inner_size', {}).then((s) => s.width === 1000 && s.height === 700)`, 5000);
+}, { config: { window_w: 30000, window_h: 30000, window_x: -32000, window_y: 50000 } });
