@@ -13,36 +13,20 @@
 
 namespace pennaro {
 
-// Blocks nest as deep as the document does (a hundred thousand quotes are a valid document),
-// so the walk keeps its own list of the blocks still to visit instead of recursing.
 template <typename Visit>
 void for_each_run_list(ExportBlock& root, Visit&& visit) {
-  std::vector<ExportBlock*> pending{&root};  // next to visit on top
-  auto push_reversed = [&pending](std::vector<ExportBlock>& children) {
-    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(&*child);
-  };
-  while (!pending.empty()) {
-    ExportBlock& block = *pending.back();
-    pending.pop_back();
-    std::visit(
-        [&](auto& kind) {
-          using Kind = std::decay_t<decltype(kind)>;
-          if constexpr (std::is_same_v<Kind, export_block::Paragraph> || std::is_same_v<Kind, export_block::Heading>) {
-            visit(kind.runs);
-          } else if constexpr (std::is_same_v<Kind, export_block::BulletList> ||
-                               std::is_same_v<Kind, export_block::OrderedList>) {
-            for (auto item = kind.items.rbegin(); item != kind.items.rend(); ++item) push_reversed(item->children);
-          } else if constexpr (std::is_same_v<Kind, export_block::Blockquote>) {
-            push_reversed(kind.children);
-          } else if constexpr (std::is_same_v<Kind, export_block::Table>) {
-            for (ExportCell& cell : kind.header) visit(cell);
-            for (ExportRow& row : kind.rows) {
-              for (ExportCell& cell : row) visit(cell);
-            }
-          }
-        },
-        static_cast<ExportBlockKind&>(block));
-  }
+  for_each_block(root, [&](ExportBlock& block) {
+    if (auto* paragraph = std::get_if<export_block::Paragraph>(&block)) {
+      visit(paragraph->runs);
+    } else if (auto* heading = std::get_if<export_block::Heading>(&block)) {
+      visit(heading->runs);
+    } else if (auto* table = std::get_if<export_block::Table>(&block)) {
+      for (ExportCell& cell : table->header) visit(cell);
+      for (ExportRow& row : table->rows) {
+        for (ExportCell& cell : row) visit(cell);
+      }
+    }
+  });
 }
 
 // Visits the Text runs of `runs` in order, descending into links; code spans and

@@ -84,19 +84,11 @@ std::optional<std::string> image_folder_of(const std::optional<std::string>& cur
 }
 
 void collect_toc_entries(const ExportBlock& block, std::vector<TocEntry>& entries) {
-  if (const auto* heading = std::get_if<export_block::Heading>(&block)) {
-    entries.push_back({heading->level, plain_text(heading->runs)});
-  } else if (const auto* bullets = std::get_if<export_block::BulletList>(&block)) {
-    for (const ExportListItem& item : bullets->items) {
-      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
+  for_each_block(block, [&entries](const ExportBlock& inner) {
+    if (const auto* heading = std::get_if<export_block::Heading>(&inner)) {
+      entries.push_back({heading->level, plain_text(heading->runs)});
     }
-  } else if (const auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
-    for (const ExportListItem& item : ordered->items) {
-      for (const ExportBlock& child : item.children) collect_toc_entries(child, entries);
-    }
-  } else if (const auto* quote = std::get_if<export_block::Blockquote>(&block)) {
-    for (const ExportBlock& child : quote->children) collect_toc_entries(child, entries);
-  }
+  });
 }
 
 PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string& title,

@@ -160,6 +160,30 @@ inline bool export_block::Blockquote::operator==(const Blockquote&) const = defa
 inline bool export_block::Table::operator==(const Table&) const = default;
 inline bool ExportListItem::operator==(const ExportListItem&) const = default;
 
+// Calls `visit` on `root` and on every block nested inside it (quotes' children, list items'
+// children), in document order. Blocks nest as deep as the document does (a hundred thousand
+// quotes are a valid document), so the walk keeps its own list instead of recursing.
+// `Block` is ExportBlock or const ExportBlock.
+template <typename Block, typename Visit>
+void for_each_block(Block& root, Visit&& visit) {
+  std::vector<Block*> pending{&root};  // next to visit on top
+  auto push_reversed = [&pending](auto& children) {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(&*child);
+  };
+  while (!pending.empty()) {
+    Block& block = *pending.back();
+    pending.pop_back();
+    visit(block);
+    if (auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+      push_reversed(quote->children);
+    } else if (auto* bullets = std::get_if<export_block::BulletList>(&block)) {
+      for (auto item = bullets->items.rbegin(); item != bullets->items.rend(); ++item) push_reversed(item->children);
+    } else if (auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
+      for (auto item = ordered->items.rbegin(); item != ordered->items.rend(); ++item) push_reversed(item->children);
+    }
+  }
+}
+
 // The top-level blocks of `markdown`: events read, tree built, at least one block
 // (an empty Paragraph for an empty document), then the wikilink pass and the
 // superscript/subscript pass over every top-level block. Cannot fail.

@@ -1,6 +1,7 @@
 // Documents nested far deeper than any stack could follow level by level: the tree is
 // built, both passes reach the innermost text, and it is taken apart again, all in the
 // test thread's ordinary stack.
+#include "pdf_export/export_pdf.hpp"
 #include "pdf_export/export_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,18 @@ TEST_P(DeepNesting, HundredThousandLevelsAreBuiltPassedAndDropped) {
   // Moved, then dropped: neither follows the levels on the stack.
   std::vector<ExportBlock> moved = std::move(tree);
   moved.clear();
+}
+
+// The table of contents finds a heading at the bottom of the same depth.
+TEST(DeepNesting, ContentsReachTheInnermostHeading) {
+  std::string markdown;
+  for (int i = 0; i < 100'000; ++i) markdown += "> - ";
+  markdown += "# Titre";
+  std::vector<ExportBlock> tree = build_export_tree(markdown);
+  std::vector<pdf::TocEntry> entries;
+  for (const ExportBlock& block : tree) pdf::collect_toc_entries(block, entries);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text, "Titre");
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, DeepNesting,
