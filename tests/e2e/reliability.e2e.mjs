@@ -170,3 +170,26 @@ test('a restored 30000 × 30000 size opens a window no larger than the screen, o
   await app.evaluate(`window.pennaroShell.call('window', 'set_size', { width: 1000, height: 700 })`);
   await app.waitFor(`window.pennaroShell.call('window', 'inner_size', {}).then((s) => s.width === 1000 && s.height === 700)`, 5000);
 }, { config: { window_w: 30000, window_h: 30000, window_x: -32000, window_y: 50000 } });
+
+// The PDF's block renderer caps its own depth separately; until then it is driven at a depth
+// it follows level by level.
+const PDF_QUOTE_LEVELS = 20000;
+
+test('100,000 nested quotes export to HTML, deep quotes to PDF, and the program lives', async (app) => {
+  const html = path.join(app.docsDir, 'profond.html');
+  const quotes = (levels) => '> '.repeat(levels) + 'fond du puits';
+  const reply = await app.evaluate(`window.pennaroShell.invoke('export_html', { path: ${JSON.stringify(html)},
+    markdown: ${JSON.stringify(quotes(100000))}, current: null, inlineImages: false, cssPath: null }).then(() => 'ok', String)`);
+  assert.equal(reply, 'ok');
+  const page = fs.readFileSync(html, 'utf8');
+  assert.equal(page.split('<blockquote>').length - 1, 100000);
+  assert.ok(page.includes('fond du puits'));
+
+  const pdf = path.join(app.docsDir, 'profond.pdf');
+  const pdfReply = await app.evaluate(`window.pennaroShell.invoke('export_pdf', { path: ${JSON.stringify(pdf)},
+    markdown: ${JSON.stringify(quotes(PDF_QUOTE_LEVELS))}, current: null, author: '', date: '' }).then(() => 'ok', String)`);
+  assert.equal(pdfReply, 'ok');
+  assert.equal(fs.readFileSync(pdf).subarray(0, 5).toString(), '%PDF-');
+  execFileSync('qpdf', ['--check', pdf], { stdio: 'ignore' });  // throws on a damaged file
+  assert.equal(await app.evaluate(`window.pennaroShell.invoke('get_theme', {})`), 'clair');
+}, { timeoutMs: 120000 });
