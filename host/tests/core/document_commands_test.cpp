@@ -234,31 +234,6 @@ TEST(WriteFile, FailurePartWayKeepsTheOldFileWhole) {
   EXPECT_EQ(entry_count(folder.path()), 1u) << "the temporary file was left behind";
 }
 
-// Permission checks mean nothing to root: when the tests run as root, the folder is handed to
-// "nobody" and the test body runs with that user's rights.
-class UnprivilegedUser {
- public:
-  explicit UnprivilegedUser(const fs::path& folder) {
-    if (::geteuid() != 0) return;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      EXPECT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
-    }
-    EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
-    EXPECT_EQ(::setegid(nobody), 0);
-    EXPECT_EQ(::seteuid(nobody), 0);
-    switched_ = true;
-  }
-  ~UnprivilegedUser() {
-    if (!switched_) return;
-    EXPECT_EQ(::seteuid(0), 0);
-    EXPECT_EQ(::setegid(0), 0);
-  }
-
- private:
-  static constexpr uid_t nobody = 65534;
-  bool switched_ = false;
-};
-
 TEST(WriteFile, ReadOnlyFileIsRefusedNotReplaced) {
   TempFolder folder;
   write_bytes(folder / "ro.md", "old");
