@@ -150,15 +150,21 @@ struct ExportListItem {
   bool operator==(const ExportListItem&) const;
 };
 
-// Deep comparison, defined once every type above is complete.
-inline bool export_run::Link::operator==(const Link&) const = default;
-inline bool export_block::Paragraph::operator==(const Paragraph&) const = default;
-inline bool export_block::Heading::operator==(const Heading&) const = default;
-inline bool export_block::BulletList::operator==(const BulletList&) const = default;
-inline bool export_block::OrderedList::operator==(const OrderedList&) const = default;
-inline bool export_block::Blockquote::operator==(const Blockquote&) const = default;
-inline bool export_block::Table::operator==(const Table&) const = default;
-inline bool ExportListItem::operator==(const ExportListItem&) const = default;
+// Deep comparison, defined once every type above is complete. Written out member by member,
+// in declaration order: clang 14 crashes deducing a defaulted comparison that reaches itself
+// through the variant.
+inline bool export_run::Link::operator==(const Link& o) const { return runs == o.runs && url == o.url; }
+inline bool export_block::Paragraph::operator==(const Paragraph& o) const { return runs == o.runs; }
+inline bool export_block::Heading::operator==(const Heading& o) const { return level == o.level && runs == o.runs; }
+inline bool export_block::BulletList::operator==(const BulletList& o) const { return items == o.items; }
+inline bool export_block::OrderedList::operator==(const OrderedList& o) const {
+  return start == o.start && items == o.items;
+}
+inline bool export_block::Blockquote::operator==(const Blockquote& o) const { return children == o.children; }
+inline bool export_block::Table::operator==(const Table& o) const { return header == o.header && rows == o.rows; }
+inline bool ExportListItem::operator==(const ExportListItem& o) const {
+  return children == o.children && task == o.task;
+}
 
 // Calls `visit` on `root` and on every block nested inside it (quotes' children, list items'
 // children), in document order. Blocks nest as deep as the document does (a hundred thousand
