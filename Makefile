@@ -20,7 +20,7 @@ APT_PACKAGES := \
 	xvfb xauth xdotool libxcb1-dev poppler-utils qpdf chromium \
 	python3
 
-.PHONY: deps apt-deps build front host run test test-host test-front test-e2e test-windows bench clean
+.PHONY: deps apt-deps build front host run test test-host test-front test-e2e test-fuzz test-asan fuzz fuzz-build test-windows bench clean
 
 # Quick when everything is present: apt only runs when a package is missing,
 # npm ci only when the lockfile changed since the last install.
@@ -68,7 +68,49 @@ test-front: deps
 test-e2e: build
 	@if [ -f tests/e2e/run.mjs ]; then node tests/e2e/run.mjs; else echo "no end-to-end suite yet"; fi
 
-test: test-front test-host test-e2e
+# The libFuzzer harnesses under host/fuzz: clang with address and undefined-behaviour sanitizers.
+FUZZ_BUILD := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_HARNESSES = $(notdir $(basename $(wildcard host/fuzz/fuzz_*.cpp)))
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/host/fuzz/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
+
+fuzz-build: apt-deps
+	cmake -S host -B $(FUZZ_BUILD) -DPENNARO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each harness for FUZZ_SECONDS on a scratch copy of its corpus; new findings stay in build/fuzz.
+fuzz: fuzz-build
+	@for h in $(FUZZ_HARNESSES); do \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$h $(FUZZ_BUILD)/findings/$$h; \
+		echo "== $$h ($(FUZZ_SECONDS) s)"; \
+		$(FUZZ_ENV) $(FUZZ_BUILD)/fuzz/$$h -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_BUILD)/findings/$$h/ \
+			$(FUZZ_BUILD)/corpus/$$h host/fuzz/corpus/$$h 2>&1 | \
+			grep -E '^(stat::|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written|Done )' || true; \
+	done
+
+# A regression run: every harness once over its checked-in corpus, so a fixed crash stays fixed.
+test-fuzz: fuzz-build
+	@for h in $(FUZZ_HARNESSES); do \
+		$(FUZZ_ENV) $(FUZZ_BUILD)/fuzz/$$h -runs=0 -artifact_prefix=$(FUZZ_BUILD)/ \
+			host/fuzz/corpus/$$h >$(FUZZ_BUILD)/$$h.log 2>&1 \
+			&& echo "ok   $$h" || { echo "FAIL $$h"; tail -30 $(FUZZ_BUILD)/$$h.log; exit 1; }; \
+	done
+
+# The GoogleTest suites built and run with the address and undefined-behaviour sanitizers.
+# The instrumentation makes the compiler's flow warnings misfire; they stay warnings here.
+ASAN_BUILD := build/asan
+ASAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
+	-Wno-error=restrict -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=array-bounds
+test-asan: front
+	cmake -S host -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENNARO_DIST=$(CURDIR)/dist \
+		"-DCMAKE_CXX_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS=$(ASAN_FLAGS)" \
+		"-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 $(FUZZ_ENV) ctest --output-on-failure -j $(JOBS)
+
+test: test-front test-host test-fuzz test-e2e
 
 # The host's libraries that need no Qt, cross-compiled for Windows and tested under Wine.
 # ICU and cmark-gfm have no mingw build in Debian: they are built from Debian's source packages.

@@ -101,13 +101,70 @@ class ArgumentsHandler {
 
 }  // namespace
 
-json::value parse_arguments(std::string_view json_text) {
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of the `\uXXXX` escape at `at` (which holds the backslash), or -1.
+int escape_unit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    int digit = hex_digit(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::string replace_lone_surrogate_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (!in_string || c != '\\') {
+      if (c == '"') in_string = !in_string;
+      out += c;
+      ++i;
+      continue;
+    }
+    int unit = escape_unit(text, i);
+    if (is_high_surrogate(unit) && is_low_surrogate(escape_unit(text, i + 6))) {
+      out.append(text.substr(i, 12));
+      i += 12;
+    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      out += "\\uFFFD";
+      i += 6;
+    } else {
+      // Any other escape: its two first characters, so an escaped quote or backslash is passed over.
+      out.append(text.substr(i, std::min<std::size_t>(2, text.size() - i)));
+      i += 2;
+    }
+  }
+  return out;
+}
+
+std::variant<json::value, UnreadableArguments> parse_arguments(std::string_view json_text) {
+  std::string text = replace_lone_surrogate_escapes(json_text);
   json::parse_options options;
   options.max_depth = 127;  // as deep as the page's own reader nests
   json::basic_parser<ArgumentsHandler> parser(options);
   json::error_code ec;
-  std::size_t used = parser.write_some(false, json_text.data(), json_text.size(), ec);
-  if (ec || used != json_text.size()) return nullptr;
+  std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  if (!ec && used != text.size()) ec = json::error::extra_data;
+  if (ec) return UnreadableArguments{"not JSON: " + ec.message() + " at byte " + std::to_string(used)};
   return parser.handler().stack.release();
 }
 

@@ -37,7 +37,10 @@ void save_config(const Config& config) {
   std::optional<std::string> folder = config_folder();
   if (!folder) return;
   create_folders(*folder);  // on failure the write below fails too, and is dropped the same way
-  replace_file(join_path(*folder, "config.json"), config_file_text(config));
+  // As documents are saved: through a new file renamed over the old one, so a failure part-way
+  // keeps the old settings whole, but in place where a rename cannot serve (a folder that
+  // takes no new file, a file with other names).
+  write_file_keeping_old_on_failure(join_path(*folder, "config.json"), config_file_text(config));
 }
 
 }  // namespace pennaro

@@ -24,9 +24,13 @@ std::optional<CommandReply> dispatch_in(std::span<const CommandEntry> table, std
   }
   if (entry == nullptr) return std::nullopt;
 
-  // The page always sends JSON.stringify output; anything unreadable counts as
-  // "no arguments", so every required key is then reported missing.
-  boost::json::value arguments = parse_arguments(arguments_json);
+  // The page always sends JSON.stringify output: text that is not JSON is said to be so,
+  // rather than read as no arguments (every key would then be reported missing).
+  std::variant<boost::json::value, UnreadableArguments> parsed = parse_arguments(arguments_json);
+  if (const auto* unreadable = std::get_if<UnreadableArguments>(&parsed)) {
+    return CommandReply::failure("invalid args: " + unreadable->reason);
+  }
+  const boost::json::value& arguments = std::get<boost::json::value>(parsed);
 
   CommandArgs args(entry->name, arguments);
   try {

@@ -1,5 +1,6 @@
 #include "lib/document_commands.hpp"
 
+#include "lib/path_checks.hpp"
 #include "platform/utf8.hpp"
 #include "platform/command_line.hpp"
 #include "platform/file_system.hpp"
@@ -12,8 +13,9 @@ namespace {
 
 CommandReply read_file(const CommandArgs& args) {
   std::string path = args.text("path");
+  if (std::optional<std::string> refusal = file_path_refusal(path)) return CommandReply::failure(std::move(*refusal));
   FileContent content = read_whole_file(path);
-  if (content.error != 0) return CommandReply::failure(system_error_text(content.error));
+  if (content.error != 0) return CommandReply::failure(file_error_text(content.error));
   // No other encoding is guessed; a byte-order mark stays as U+FEFF.
   if (!is_valid_utf8(content.bytes)) return CommandReply::failure("stream did not contain valid UTF-8");
   return CommandReply::text(content.bytes);
@@ -22,8 +24,9 @@ CommandReply read_file(const CommandArgs& args) {
 CommandReply write_file(const CommandArgs& args) {
   std::string path = args.text("path");
   std::string content = args.text("content");
+  if (std::optional<std::string> refusal = file_path_refusal(path)) return CommandReply::failure(std::move(*refusal));
   if (int error = write_file_keeping_old_on_failure(path, content)) {
-    return CommandReply::failure(system_error_text(error));
+    return CommandReply::failure(file_error_text(error));
   }
   return CommandReply::null();
 }

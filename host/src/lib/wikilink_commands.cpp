@@ -1,6 +1,7 @@
 #include "lib/wikilink_commands.hpp"
 
 #include "lib/json_text.hpp"
+#include "lib/path_checks.hpp"
 #include "platform/path_rules.hpp"
 #include "lib/sibling_names.hpp"
 #include "platform/utf8.hpp"
@@ -30,6 +31,9 @@ namespace {
 CommandReply resolve_wikilink(const CommandArgs& args) {
   std::optional<std::string> current = args.optional_text("current");
   std::string href = args.text("href");
+  for (std::optional<std::string> refusal : {path_refusal(current), path_refusal(std::string_view(href))}) {
+    if (refusal) return CommandReply::failure(std::move(*refusal));
+  }
   std::optional<std::string> base = base_folder(current);
   if (!base) return CommandReply::failure("Dossier courant introuvable");
   std::string target = join_path(*base, wikilink_file_name(href));
@@ -42,6 +46,7 @@ CommandReply resolve_wikilink(const CommandArgs& args) {
 
 CommandReply list_md_siblings(const CommandArgs& args) {
   std::optional<std::string> current = args.optional_text("current");
+  if (path_refusal(current)) return CommandReply::json("[]");  // this command never fails
   std::optional<std::string> base = base_folder(current);
   if (!base) return CommandReply::json("[]");
   std::optional<std::vector<std::string>> names = list_folder_names(*base);

@@ -1,5 +1,7 @@
 #include "parser/export_parser.hpp"
 
+#include "platform/utf8.hpp"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -29,6 +31,9 @@ cmark_parser* new_export_parser() {
 }  // namespace
 
 ParsedMarkdown::ParsedMarkdown(std::string_view markdown) : parser_(new_export_parser()) {
+  // The parser passes bytes that are not UTF-8 through to its output; the exports write text.
+  std::string mended;
+  if (!is_valid_utf8(markdown)) markdown = mended = to_valid_utf8(markdown);
   cmark_parser_feed(parser_, markdown.data(), markdown.size());
   root_ = cmark_parser_finish(parser_);
   if (root_ == nullptr) std::abort();

@@ -14,27 +14,19 @@
 namespace pennaro {
 
 template <typename Visit>
-void for_each_run_list(ExportBlock& block, Visit&& visit) {
-  std::visit(
-      [&](auto& kind) {
-        using Kind = std::decay_t<decltype(kind)>;
-        if constexpr (std::is_same_v<Kind, export_block::Paragraph> || std::is_same_v<Kind, export_block::Heading>) {
-          visit(kind.runs);
-        } else if constexpr (std::is_same_v<Kind, export_block::BulletList> ||
-                             std::is_same_v<Kind, export_block::OrderedList>) {
-          for (ExportListItem& item : kind.items) {
-            for (ExportBlock& child : item.children) for_each_run_list(child, visit);
-          }
-        } else if constexpr (std::is_same_v<Kind, export_block::Blockquote>) {
-          for (ExportBlock& child : kind.children) for_each_run_list(child, visit);
-        } else if constexpr (std::is_same_v<Kind, export_block::Table>) {
-          for (ExportCell& cell : kind.header) visit(cell);
-          for (ExportRow& row : kind.rows) {
-            for (ExportCell& cell : row) visit(cell);
-          }
-        }
-      },
-      static_cast<ExportBlockKind&>(block));
+void for_each_run_list(ExportBlock& root, Visit&& visit) {
+  for_each_block(root, [&](ExportBlock& block) {
+    if (auto* paragraph = std::get_if<export_block::Paragraph>(&block)) {
+      visit(paragraph->runs);
+    } else if (auto* heading = std::get_if<export_block::Heading>(&block)) {
+      visit(heading->runs);
+    } else if (auto* table = std::get_if<export_block::Table>(&block)) {
+      for (ExportCell& cell : table->header) visit(cell);
+      for (ExportRow& row : table->rows) {
+        for (ExportCell& cell : row) visit(cell);
+      }
+    }
+  });
 }
 
 // Visits the Text runs of `runs` in order, descending into links; code spans and

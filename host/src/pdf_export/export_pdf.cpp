@@ -87,27 +87,11 @@ std::optional<std::string> image_folder_of(const std::optional<std::string>& cur
 }
 
 void collect_toc_entries(const ExportBlock& block, std::vector<TocEntry>& entries) {
-  // A walk with a stack of its own, so that no depth of lists and quotes exhausts the thread's.
-  std::vector<const ExportBlock*> pending{&block};
-  const auto push_children = [&](const std::vector<ExportBlock>& children) {
-    for (std::size_t k = children.size(); k-- > 0;) pending.push_back(&children[k]);
-  };
-  const auto push_items = [&](const std::vector<ExportListItem>& items) {
-    for (std::size_t k = items.size(); k-- > 0;) push_children(items[k].children);
-  };
-  while (!pending.empty()) {
-    const ExportBlock& next = *pending.back();
-    pending.pop_back();
-    if (const auto* heading = std::get_if<export_block::Heading>(&next)) {
+  for_each_block(block, [&entries](const ExportBlock& inner) {
+    if (const auto* heading = std::get_if<export_block::Heading>(&inner)) {
       entries.push_back({heading->level, plain_text(heading->runs)});
-    } else if (const auto* bullets = std::get_if<export_block::BulletList>(&next)) {
-      push_items(bullets->items);
-    } else if (const auto* ordered = std::get_if<export_block::OrderedList>(&next)) {
-      push_items(ordered->items);
-    } else if (const auto* quote = std::get_if<export_block::Blockquote>(&next)) {
-      push_children(quote->children);
     }
-  }
+  });
 }
 
 PdfWriter draw_export(const std::vector<ExportBlock>& blocks, const std::string& title,

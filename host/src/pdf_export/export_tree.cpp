@@ -329,7 +329,33 @@ void append_plain_text(const std::vector<ExportRun>& runs, std::string& out) {
   }
 }
 
+// Moves the blocks directly inside `block` (a quote's, or every item's of a list) to `out`.
+void take_nested_blocks(ExportBlock& block, std::vector<ExportBlock>& out) {
+  auto take = [&out](std::vector<ExportBlock>& children) {
+    for (ExportBlock& child : children) out.push_back(std::move(child));
+    children.clear();
+  };
+  if (auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+    take(quote->children);
+  } else if (auto* bullets = std::get_if<export_block::BulletList>(&block)) {
+    for (ExportListItem& item : bullets->items) take(item.children);
+  } else if (auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
+    for (ExportListItem& item : ordered->items) take(item.children);
+  }
+}
+
 }  // namespace
+
+ExportBlock::~ExportBlock() {
+  std::vector<ExportBlock> pending;
+  take_nested_blocks(*this, pending);
+  while (!pending.empty()) {
+    // Emptied before it goes, so its own destructor finds nothing nested.
+    ExportBlock block = std::move(pending.back());
+    pending.pop_back();
+    take_nested_blocks(block, pending);
+  }
+}
 
 std::string plain_text(const std::vector<ExportRun>& runs) {
   std::string out;

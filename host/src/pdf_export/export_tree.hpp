@@ -133,6 +133,14 @@ using ExportBlockKind =
 struct ExportBlock : ExportBlockKind {
   using ExportBlockKind::ExportBlockKind;
   using ExportBlockKind::operator=;
+  ExportBlock() = default;
+  ExportBlock(const ExportBlock&) = default;
+  ExportBlock(ExportBlock&&) = default;
+  ExportBlock& operator=(const ExportBlock&) = default;
+  ExportBlock& operator=(ExportBlock&&) = default;
+  // Takes the blocks nested inside apart one level at a time, so that a tree of any depth
+  // goes in constant stack (the implicit one would recurse once per level).
+  ~ExportBlock();
 };
 
 // `task`: absent for an ordinary item, false for "[ ]", true for "[x]".
@@ -142,15 +150,45 @@ struct ExportListItem {
   bool operator==(const ExportListItem&) const;
 };
 
-// Deep comparison, defined once every type above is complete.
-inline bool export_run::Link::operator==(const Link&) const = default;
-inline bool export_block::Paragraph::operator==(const Paragraph&) const = default;
-inline bool export_block::Heading::operator==(const Heading&) const = default;
-inline bool export_block::BulletList::operator==(const BulletList&) const = default;
-inline bool export_block::OrderedList::operator==(const OrderedList&) const = default;
-inline bool export_block::Blockquote::operator==(const Blockquote&) const = default;
-inline bool export_block::Table::operator==(const Table&) const = default;
-inline bool ExportListItem::operator==(const ExportListItem&) const = default;
+// Deep comparison, defined once every type above is complete. Written out member by member,
+// in declaration order: clang 14 crashes deducing a defaulted comparison that reaches itself
+// through the variant.
+inline bool export_run::Link::operator==(const Link& o) const { return runs == o.runs && url == o.url; }
+inline bool export_block::Paragraph::operator==(const Paragraph& o) const { return runs == o.runs; }
+inline bool export_block::Heading::operator==(const Heading& o) const { return level == o.level && runs == o.runs; }
+inline bool export_block::BulletList::operator==(const BulletList& o) const { return items == o.items; }
+inline bool export_block::OrderedList::operator==(const OrderedList& o) const {
+  return start == o.start && items == o.items;
+}
+inline bool export_block::Blockquote::operator==(const Blockquote& o) const { return children == o.children; }
+inline bool export_block::Table::operator==(const Table& o) const { return header == o.header && rows == o.rows; }
+inline bool ExportListItem::operator==(const ExportListItem& o) const {
+  return children == o.children && task == o.task;
+}
+
+// Calls `visit` on `root` and on every block nested inside it (quotes' children, list items'
+// children), in document order. Blocks nest as deep as the document does (a hundred thousand
+// quotes are a valid document), so the walk keeps its own list instead of recursing.
+// `Block` is ExportBlock or const ExportBlock.
+template <typename Block, typename Visit>
+void for_each_block(Block& root, Visit&& visit) {
+  std::vector<Block*> pending{&root};  // next to visit on top
+  auto push_reversed = [&pending](auto& children) {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(&*child);
+  };
+  while (!pending.empty()) {
+    Block& block = *pending.back();
+    pending.pop_back();
+    visit(block);
+    if (auto* quote = std::get_if<export_block::Blockquote>(&block)) {
+      push_reversed(quote->children);
+    } else if (auto* bullets = std::get_if<export_block::BulletList>(&block)) {
+      for (auto item = bullets->items.rbegin(); item != bullets->items.rend(); ++item) push_reversed(item->children);
+    } else if (auto* ordered = std::get_if<export_block::OrderedList>(&block)) {
+      for (auto item = ordered->items.rbegin(); item != ordered->items.rend(); ++item) push_reversed(item->children);
+    }
+  }
+}
 
 // The top-level blocks of `markdown`: events read, tree built, at least one block
 // (an empty Paragraph for an empty document), then the wikilink pass and the

@@ -110,13 +110,24 @@ TemporaryOutcome replace_through_temporary(const std::string& target, std::strin
 int write_in_place(const std::string& path, std::string_view bytes) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not blocking: a pipe without a reader fails at once instead of waiting for one.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return kNotRegularFile;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int error = write_all(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
+
+// A folder is opened as ever (reading it then fails with the system's own error); pipes,
+// devices and sockets are not read at all.
+bool readable_kind(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
 
 // Whether renaming a new file over `target` gives the same result as rewriting it.
 bool rename_keeps_identity(const std::string& target, const struct stat& info) {
@@ -128,16 +139,27 @@ bool rename_keeps_identity(const std::string& target, const struct stat& info) {
 
 FileContent read_whole_file(const std::string& path) {
   FileContent content;
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !readable_kind(info)) {
+    content.error = kNotRegularFile;
+    return content;
+  }
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe put there since the test above must not hold the open.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     content.error = errno;
     return content;
   }
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (::fstat(fd, &info) == 0 && !readable_kind(info)) {
+    ::close(fd);
+    content.error = kNotRegularFile;
+    return content;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
     content.bytes.reserve(static_cast<std::size_t>(info.st_size));
   }
   char buffer[65536];
@@ -160,6 +182,7 @@ int write_file_keeping_old_on_failure(const std::string& path, std::string_view 
   std::string target = final_target(path);
   struct stat info;
   if (::stat(target.c_str(), &info) == 0) {
+    if (!readable_kind(info)) return kNotRegularFile;
     if (rename_keeps_identity(target, info)) {
       TemporaryOutcome outcome = replace_through_temporary(target, bytes, info.st_mode & 07777, &info);
       if (outcome.created) return outcome.error;

@@ -9,6 +9,11 @@
 
 namespace pennaro {
 
+// A NUL ends a path at every system interface, so a path holding one would name another file.
+// Commands refuse such a path with this text, the same on every system, before touching anything.
+inline constexpr std::string_view kPathHoldsNulText = "Invalid argument (os error 22)";
+inline bool path_holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 // Windows: "\" and "/" separate, a drive letter prefix ("C:") compares without case,
 // a network share ("\\server\share") is a prefix when joining.
 bool windows_same_path(std::string_view a, std::string_view b);

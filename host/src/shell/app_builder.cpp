@@ -3,6 +3,7 @@
 #include "shell/asset_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/bridge_script.hpp"
+#include "shell/command_worker.hpp"
 #include "shell/json_values.hpp"
 #include "shell/main_window.hpp"
 #include "shell/page_features.hpp"
@@ -97,7 +98,8 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   auto* page = new WebPage(profile, &view);
   view.setPage(page);
 
-  auto* bridge = new Bridge(context, *window, *page, handler_, plugins_, page);
+  CommandWorker worker;
+  auto* bridge = new Bridge(context, *window, *page, handler_, worker, plugins_, page);
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("pennaroHost"), bridge);
   page->setWebChannel(channel);
@@ -143,6 +145,8 @@ std::optional<std::string> AppBuilder::run(const BuiltInConfig& context, int& ar
   }
 
   int status = QApplication::exec();
+  // Commands the page sent before the window closed still run; their replies go nowhere.
+  worker.finish();
   window.reset();
   if (status != 0) return "the event loop ended with status " + std::to_string(status);
   return std::nullopt;

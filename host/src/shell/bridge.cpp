@@ -1,41 +1,87 @@
 #include "shell/bridge.hpp"
 
+#include "lib/argument_json.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/builtin_areas.hpp"
+#include "shell/command_worker.hpp"
 #include "shell/main_window.hpp"
 #include "shell/qt_text.hpp"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWebEnginePage>
 
-#include <boost/json/parse.hpp>
 
 namespace pennaro {
 Bridge::Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-               const std::vector<Plugin>& plugins, QObject* parent)
-    : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)) {
+               CommandWorker& worker, const std::vector<Plugin>& plugins, QObject* parent)
+    : QObject(parent), config_(config), window_(window), page_(page), handler_(std::move(handler)), worker_(worker) {
   for (auto& [area, area_handler] : builtin_areas()) areas_[area] = area_handler;
   for (const Plugin& plugin : plugins) areas_[plugin.area] = plugin.handler;
 }
 
 void Bridge::invoke(int id, const QString& command, const QString& arguments_json) {
   std::string name = to_utf8(command);
+  Request& request = requests_.emplace_back();
+  request.id = id;
   // The page never leaves the program's origin; should anything else be shown, it reaches nothing.
   if (!is_own_origin(page_.url())) {
-    send_reply(id, CommandReply::failure("Command " + name + " is only available to the program's own page"));
-    return;
+    request.reply = CommandReply::failure("Command " + name + " is only available to the program's own page");
+  } else if (!handler_) {
+    request.reply = CommandReply::failure("Command " + name + " not found");
+  } else {
+    // The worker runs the commands one at a time in the order they came; each answer comes
+    // back to this thread. The bridge outlives every job posted to the worker.
+    std::uint64_t serial = request.serial = next_serial_++;
+    worker_.post([this, serial, name = std::move(name), arguments = to_utf8(arguments_json)] {
+      std::optional<CommandReply> reply = handler_(name, arguments);
+      CommandReply answer = reply ? std::move(*reply) : CommandReply::failure("Command " + name + " not found");
+      QMetaObject::invokeMethod(
+          this, [this, serial, answer = std::move(answer)]() mutable { command_done(serial, std::move(answer)); },
+          Qt::QueuedConnection);
+    });
   }
-  std::optional<CommandReply> reply =
-      handler_ ? handler_(name, to_utf8(arguments_json)) : std::optional<CommandReply>();
-  if (!reply) {
-    send_reply(id, CommandReply::failure("Command " + name + " not found"));
-    return;
-  }
-  send_reply(id, *reply);
+  advance();
 }
 
 void Bridge::call(int id, const QString& area, const QString& command, const QString& arguments_json) {
-  run_builtin(id, to_utf8(area), to_utf8(command), to_utf8(arguments_json));
+  Request& request = requests_.emplace_back();
+  request.id = id;
+  request.builtin = Builtin{to_utf8(area), to_utf8(command), to_utf8(arguments_json)};
+  advance();
+}
+
+void Bridge::command_done(std::uint64_t serial, CommandReply reply) {
+  for (Request& request : requests_) {
+    if (!request.builtin && request.serial == serial) {
+      request.reply = std::move(reply);
+      break;
+    }
+  }
+  advance();
+}
+
+void Bridge::advance() {
+  // A built-in that opened a nested event loop must not see later requests overtake it.
+  if (advancing_) return;
+  advancing_ = true;
+  // Everything leaves in the order the page sent it, as when commands ran on this thread:
+  // a built-in sent after a command runs once that command has replied.
+  while (!requests_.empty()) {
+    Request& front = requests_.front();
+    if (front.builtin) {
+      Request request = std::move(front);
+      requests_.pop_front();
+      run_builtin(request.id, request.builtin->area, request.builtin->command, request.builtin->arguments_json);
+    } else if (front.reply) {
+      Request request = std::move(front);
+      requests_.pop_front();
+      send_reply(request.id, *request.reply);
+    } else {
+      break;  // its command is still running
+    }
+  }
+  advancing_ = false;
 }
 
 void Bridge::run_builtin(int id, const std::string& area, const std::string& command,
@@ -52,9 +98,11 @@ void Bridge::run_builtin(int id, const std::string& area, const std::string& com
     return;
   }
 
-  boost::system::error_code ec;
-  boost::json::value arguments = boost::json::parse(arguments_json, ec);
-  if (ec) arguments = nullptr;
+  // Read as the program's commands read theirs (a lone surrogate in a message is U+FFFD);
+  // text that is not JSON reaches the area as no arguments.
+  auto parsed = parse_arguments(arguments_json);
+  boost::json::value arguments = nullptr;
+  if (auto* value = std::get_if<boost::json::value>(&parsed)) arguments = std::move(*value);
   CommandArgs args(command, arguments);
 
   QPointer<Bridge> self(this);

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,13 +19,18 @@ class QWebEnginePage;
 
 namespace pennaro {
 
+class CommandWorker;
+
 class Bridge : public QObject {
   Q_OBJECT
  public:
+  // The program's commands run on `worker`, which must outlive every command posted to it.
   Bridge(const BuiltInConfig& config, MainWindow& window, QWebEnginePage& page, CommandHandler handler,
-         const std::vector<Plugin>& plugins, QObject* parent);
+         CommandWorker& worker, const std::vector<Plugin>& plugins, QObject* parent);
 
-  // The page's requests. Each answers through `replied` with the same id.
+  // The page's requests. Each answers through `replied` with the same id, in the order sent:
+  // the program's commands run on the worker, a built-in runs once every command sent
+  // before it has replied (one that waits for the user, a dialog, replies when closed).
   Q_INVOKABLE void invoke(int id, const QString& command, const QString& arguments_json);
   Q_INVOKABLE void call(int id, const QString& area, const QString& command, const QString& arguments_json);
 
@@ -40,6 +47,20 @@ class Bridge : public QObject {
   void emitted(const QString& event, const QString& payload_json);
 
  private:
+  struct Builtin {
+    std::string area;
+    std::string command;
+    std::string arguments_json;
+  };
+  struct Request {
+    int id = 0;
+    std::optional<Builtin> builtin;     // a built-in call; else a command of the program
+    std::uint64_t serial = 0;           // the command's number on the worker
+    std::optional<CommandReply> reply;  // the command's reply, once it came
+  };
+
+  void command_done(std::uint64_t serial, CommandReply reply);
+  void advance();
   void send_reply(int id, const CommandReply& reply);
   void run_builtin(int id, const std::string& area, const std::string& command, const std::string& arguments_json);
 
@@ -47,9 +68,13 @@ class Bridge : public QObject {
   MainWindow& window_;
   QWebEnginePage& page_;
   CommandHandler handler_;
+  CommandWorker& worker_;
   std::map<std::string, AreaHandler> areas_;
   std::map<std::string, std::set<std::uint32_t>> listeners_;
   std::uint32_t next_listener_ = 1;
+  std::deque<Request> requests_;  // sent by the page, not yet answered or run, oldest first
+  std::uint64_t next_serial_ = 1;
+  bool advancing_ = false;
 };
 
 }  // namespace pennaro

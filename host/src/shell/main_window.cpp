@@ -7,12 +7,16 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace pennaro {
@@ -26,13 +30,31 @@ QIcon icon_from(const WindowIcon& pixels) {
   return QIcon(QPixmap::fromImage(image.copy()));
 }
 
+// The area a window may take near `point` (logical pixels): the available geometry, task bars
+// left out, of the screen holding the point, else of the screen nearest to it.
+QRect available_area_near(QPoint point) {
+  QRect nearest;
+  long long nearest_distance = LLONG_MAX;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    QRect area = screen->availableGeometry();
+    if (area.contains(point)) return area;
+    long long dx = std::max({0, area.left() - point.x(), point.x() - area.right()});
+    long long dy = std::max({0, area.top() - point.y(), point.y() - area.bottom()});
+    if (dx * dx + dy * dy < nearest_distance) {
+      nearest_distance = dx * dx + dy * dy;
+      nearest = area;
+    }
+  }
+  return nearest;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const BuiltInConfig& config, const WindowConfig& window)
     : label_(window.label), view_(new QWebEngineView(this)), file_drop_(window.file_drop) {
   setWindowTitle(to_qstring(window.title));
   setWindowIcon(icon_from(config.icon));
-  resize(window.size.width, window.size.height);
+  resize(fit_to_screen(QSize(window.size.width, window.size.height)));
   setMinimumSize(window.min_size.width, window.min_size.height);
   if (window.max_size) setMaximumSize(window.max_size->width, window.max_size->height);
 
@@ -70,14 +92,35 @@ QPoint MainWindow::outer_position_physical() const {
   return {to_physical(position.x(), scale), to_physical(position.y(), scale)};
 }
 
+QSize MainWindow::frame_extra() const {
+  return isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+}
+
+QSize MainWindow::fit_to_screen(QSize inner) const {
+  // A stored size of many thousand pixels would be a window of gigabytes: no larger than the
+  // screen it is on, frame included.
+  QRect area = available_area_near(isVisible() ? frameGeometry().center() : QPoint(0, 0));
+  if (area.isEmpty()) return inner;
+  QSize room = (area.size() - frame_extra()).expandedTo(QSize(1, 1));
+  return inner.boundedTo(room);
+}
+
 void MainWindow::set_inner_size_physical(QSize size) {
   double scale = scale_factor();
-  resize(to_logical(size.width(), scale), to_logical(size.height(), scale));
+  resize(fit_to_screen(QSize(to_logical(size.width(), scale), to_logical(size.height(), scale))));
 }
 
 void MainWindow::set_outer_position_physical(QPoint position) {
   double scale = scale_factor();
-  move(to_logical(position.x(), scale), to_logical(position.y(), scale));
+  QPoint wanted(to_logical(position.x(), scale), to_logical(position.y(), scale));
+  // Kept whole on the screen nearest to the wanted place, so a screen since unplugged or a
+  // position far off does not leave the window out of reach.
+  QRect area = available_area_near(wanted);
+  if (area.isEmpty()) return move(wanted);
+  QSize outer = size() + frame_extra();
+  int x = std::clamp(wanted.x(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
+  int y = std::clamp(wanted.y(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
+  move(x, y);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -29,6 +29,8 @@ class MainWindow : public QWidget {
   QPoint inner_position_physical() const;
   QSize outer_size_physical() const;
   QPoint outer_position_physical() const;
+  // Both keep the window on the available screen area: the size no larger than the screen,
+  // the position with the whole window on the screen nearest to the one asked for.
   void set_inner_size_physical(QSize size);
   void set_outer_position_physical(QPoint position);
 
@@ -50,6 +52,8 @@ class MainWindow : public QWidget {
 
  private:
   void watch_for_drops(QObject* object);
+  QSize frame_extra() const;                  // the frame's width and height around the inner area
+  QSize fit_to_screen(QSize inner) const;     // logical pixels
 
   std::string label_;
   QWebEngineView* view_;

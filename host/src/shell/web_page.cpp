@@ -10,12 +10,17 @@ namespace pennaro {
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
-  if (is_own_origin(url)) return true;
-  // Frames inside the page may hold inline documents; the page itself never leaves its origin.
-  if (!is_main_frame) return url.scheme() == "about" || url.scheme() == "data";
+  if (!is_main_frame) {
+    // Frames inside the page may hold inline documents or the program's own assets.
+    return is_own_origin(url) || url.scheme() == "about" || url.scheme() == "data";
+  }
+  // The page holds every open document: once it is there, no navigation replaces it, not even
+  // one to its own origin (a relative link would come back as the page, reloaded and empty).
   // Script-driven navigations look like link clicks here, so nothing is handed to the system
-  // from this point: the page opens links explicitly through the shell area's open.
-  return false;
+  // either: the page opens links explicitly through the shell area's open.
+  if (page_shown_ || !is_own_origin(url)) return false;
+  page_shown_ = true;
+  return true;
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {

@@ -1,5 +1,5 @@
-// The main window's page: stays on the program's own origin and shows the
-// web view's own text prompt. Links reach the system only through the link opener.
+// The main window's page: loads once from the program's own origin, never navigates
+// again, and shows the web view's own text prompt. Links reach the system only through the link opener.
 #pragma once
 
 #include <QWebEnginePage>
@@ -18,6 +18,9 @@ class WebPage : public QWebEnginePage {
                         QString* result) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
+
+ private:
+  bool page_shown_ = false;  // the one main-frame navigation, the page's own load, has been let through
 };
 
 }  // namespace pennaro

@@ -80,6 +80,31 @@ TEST(ConfigStore, PlainFileInPlaceOfTheFolderIsSilentlyIgnored) {
   EXPECT_EQ(read_bytes(home.root() / "Pennaro"), "not a folder");
 }
 
+// Where a new file cannot take the old one's place, the file is rewritten where it is, as
+// documents are: a folder that takes no new file, a file with a second name.
+TEST(ConfigStore, SaveWritesInPlaceWhereTheRenameCannotServe) {
+  ConfigHome home;
+  home.write("{}");
+  const fs::path folder = home.file().parent_path();
+  Config config;
+  config.theme = "sombre";
+  {
+    UnprivilegedUser user(home.root());
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    save_config(config);
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+  EXPECT_EQ(load_config(), config);
+  EXPECT_EQ(entry_count(folder), 1u);
+
+  fs::create_hard_link(home.file(), home.root() / "second-name.json");
+  config.theme = "zen";
+  save_config(config);
+  EXPECT_EQ(fs::hard_link_count(home.file()), 2u);
+  EXPECT_EQ(read_bytes(home.root() / "second-name.json"), config_file_text(config));
+  EXPECT_EQ(entry_count(folder), 1u);
+}
+
 // The file-size limit makes the write fail part-way, as a full disk would.
 class FileSizeLimit {
  public:

@@ -147,10 +147,71 @@ TEST(WriteFile, FolderTargetFails) {
   EXPECT_EQ(reply.json, json_string(system_error_text(EISDIR)));
 }
 
-TEST(WriteFile, DeviceTargetIsWrittenInPlace) {
-  // Not a regular file: no temporary, the device itself reports the full disk.
-  Reply reply = invoke("write_file", write_args("/dev/full", "x"));
-  EXPECT_EQ(reply.json, json_string(system_error_text(ENOSPC)));
+// A pipe never ends a read and blocks a write until someone reads; a device may stream
+// for ever: both commands refuse them before opening anything.
+TEST(FileCommands, RefuseWhatIsNotARegularFile) {
+  TempFolder folder;
+  std::string fifo = folder / "x.md";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::symlink(fifo.c_str(), (folder / "to-fifo.md").c_str());
+  const std::string refused = json_string("not a regular file (os error 22)");
+  for (const std::string& path : {fifo, folder / "to-fifo.md", std::string("/dev/zero"), std::string("/dev/full")}) {
+    Reply read = invoke("read_file", path_args(path));
+    EXPECT_FALSE(read.ok) << path;
+    EXPECT_EQ(read.json, refused) << path;
+    Reply written = invoke("write_file", write_args(path, "x"));
+    EXPECT_FALSE(written.ok) << path;
+    EXPECT_EQ(written.json, refused) << path;
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(entry_count(folder.path()), 2u);
+}
+
+// Every command that opens or lists by a path refuses one with NUL, whichever path it is.
+TEST(FileCommands, EveryPathArgumentHoldingNulIsRefused) {
+  TempFolder folder;
+  const std::string dir = folder / "";
+  const std::string good = json_string(dir + "out.html");
+  const std::string bad = json_string(dir + std::string("out.html\0.x", 12));
+  const std::string bad_current = json_string(dir + std::string("a.md\0", 5));
+  struct Case {
+    const char* command;
+    std::string arguments;
+  } cases[] = {
+      {"export_html", "{\"path\":" + bad + ",\"markdown\":\"x\",\"inlineImages\":false}"},
+      {"export_html", "{\"path\":" + good + ",\"markdown\":\"x\",\"inlineImages\":false,\"current\":" + bad_current + "}"},
+      {"export_html", "{\"path\":" + good + ",\"markdown\":\"x\",\"inlineImages\":false,\"cssPath\":" + bad + "}"},
+      {"export_pdf", "{\"path\":" + bad + ",\"markdown\":\"x\",\"author\":\"\",\"date\":\"\"}"},
+      {"export_pdf", "{\"path\":" + good + ",\"markdown\":\"x\",\"author\":\"\",\"date\":\"\",\"current\":" + bad_current + "}"},
+      {"resolve_wikilink", "{\"current\":" + bad_current + ",\"href\":\"b\"}"},
+      {"resolve_wikilink", "{\"href\":" + json_string(std::string("b\0", 2)) + "}"},
+  };
+  for (const Case& c : cases) {
+    Reply reply = invoke(c.command, c.arguments);
+    EXPECT_FALSE(reply.ok) << c.command << " " << c.arguments;
+    EXPECT_EQ(reply.json, json_string("Invalid argument (os error 22)")) << c.command << " " << c.arguments;
+  }
+  EXPECT_EQ(invoke("list_md_siblings", "{\"current\":" + bad_current + "}").json, "[]");
+  EXPECT_EQ(entry_count(folder.path()), 0u);
+}
+
+// The system would see the path cut at the NUL and use another file.
+TEST(FileCommands, PathHoldingNulTouchesNothing) {
+  TempFolder folder;
+  write_bytes(folder / "notes.txt", "secret");
+  const std::string refused = json_string("Invalid argument (os error 22)");
+  for (const std::string& name : {std::string("notes.txt\0.md", 13), std::string("nul.md\0.evil", 12),
+                                  std::string("\0", 1)}) {
+    std::string path = (folder / "") + name;
+    Reply read = invoke("read_file", path_args(path));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.json, refused);
+    Reply written = invoke("write_file", write_args(path, "x"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.json, refused);
+  }
+  EXPECT_EQ(read_bytes(folder / "notes.txt"), "secret");
+  EXPECT_EQ(entry_count(folder.path()), 1u);
 }
 
 TEST(WriteFile, FailurePartWayKeepsTheOldFileWhole) {
@@ -172,31 +233,6 @@ TEST(WriteFile, FailurePartWayKeepsTheOldFileWhole) {
   EXPECT_EQ(read_bytes(path), old_content);
   EXPECT_EQ(entry_count(folder.path()), 1u) << "the temporary file was left behind";
 }
-
-// Permission checks mean nothing to root: when the tests run as root, the folder is handed to
-// "nobody" and the test body runs with that user's rights.
-class UnprivilegedUser {
- public:
-  explicit UnprivilegedUser(const fs::path& folder) {
-    if (::geteuid() != 0) return;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      EXPECT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
-    }
-    EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
-    EXPECT_EQ(::setegid(nobody), 0);
-    EXPECT_EQ(::seteuid(nobody), 0);
-    switched_ = true;
-  }
-  ~UnprivilegedUser() {
-    if (!switched_) return;
-    EXPECT_EQ(::seteuid(0), 0);
-    EXPECT_EQ(::setegid(0), 0);
-  }
-
- private:
-  static constexpr uid_t nobody = 65534;
-  bool switched_ = false;
-};
 
 TEST(WriteFile, ReadOnlyFileIsRefusedNotReplaced) {
   TempFolder folder;

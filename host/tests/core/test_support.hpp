@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,33 @@ inline std::optional<std::string> read_bytes(const fs::path& path) {
 inline std::size_t entry_count(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
+
+// Permission checks mean nothing to root: when the tests run as root, the folder is handed to
+// "nobody" and the test body runs with that user's rights.
+class UnprivilegedUser {
+ public:
+  explicit UnprivilegedUser(const fs::path& folder) {
+    if (::geteuid() != 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+    }
+    EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(::setegid(nobody), 0);
+    EXPECT_EQ(::seteuid(nobody), 0);
+    switched_ = true;
+  }
+  ~UnprivilegedUser() {
+    if (!switched_) return;
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+  UnprivilegedUser(const UnprivilegedUser&) = delete;
+  UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+
+ private:
+  static constexpr uid_t nobody = 65534;
+  bool switched_ = false;
+};
 
 // Points the configuration at a temporary folder for the test's lifetime.
 class ConfigHome {

@@ -134,6 +134,16 @@ const Case cases[] = {
     {"deeply nested element", "set_session", deep_paths.c_str(),
      false, R"("invalid args `paths` for command `set_session`: invalid type: sequence, expected a string")"},
     {"body failure as JSON string", "fails", "{}", false, R"("Dossier courant introuvable")"},
+    // The page's writer escapes an unpaired surrogate of its text; it is read as U+FFFD.
+    {"lone high surrogate", "read_file", R"({"path":"a\ud800b"})", true, "\"a\xEF\xBF\xBD" "b\""},
+    {"lone low surrogate", "read_file", R"({"path":"\uDC00"})", true, "\"\xEF\xBF\xBD\""},
+    {"high surrogate ends the text", "read_file", R"({"path":"x\ud83d"})", true, "\"x\xEF\xBF\xBD\""},
+    {"pair kept", "read_file", R"({"path":"\ud83d\ude00"})", true, "\"\xF0\x9F\x98\x80\""},
+    {"two highs then a low", "read_file", R"({"path":"\ud800\ud800\udc00"})", true,
+     "\"\xEF\xBF\xBD\xF0\x90\x80\x80\""},
+    {"escaped backslash is no escape", "read_file", R"({"path":"\\ud800"})", true, R"("\\ud800")"},
+    {"surrogate in a later argument", "write_file", R"({"path":"a.md","content":"\ud800"})", true,
+     "\"a.md|\xEF\xBF\xBD\""},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.command << ' ' << c.arguments; }
@@ -159,6 +169,22 @@ INSTANTIATE_TEST_SUITE_P(Arguments, DispatchCase, testing::ValuesIn(cases),
                            }
                            return name;
                          });
+
+// Text that is not JSON is said to be so: reading it as no arguments would report a
+// missing key that the page did send.
+TEST(Dispatch, UnreadableArgumentsAreSaidToBeSo) {
+  for (const char* text : {"", "{", "nope", R"({"path":"a.md"} x)", R"({"path":"a.md",})", "{\"path\":\"\x01\"}",
+                           R"({"path":"\ud800)"}) {
+    bodies_run = 0;
+    std::optional<CommandReply> reply = dispatch_in(test_table, "read_file", text);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok) << text;
+    EXPECT_TRUE(reply->payload.starts_with("invalid args: not JSON: ")) << text << " -> " << reply->payload;
+    EXPECT_EQ(reply->payload.find("missing required key"), std::string::npos);
+    EXPECT_EQ(bodies_run, 0);
+  }
+  EXPECT_FALSE(dispatch_in(test_table, "open_file", "{").has_value());  // an unknown name stays unknown
+}
 
 TEST(Dispatch, UnknownNamesAreNotHandled) {
   for (const char* name : {"Read_File", "read_file ", "open_file", "", "read_fil"}) {
