@@ -17,6 +17,9 @@ inline void decode_picture(std::span<const std::uint8_t> bytes) {
   if (!image) return;
   const std::uint64_t samples = std::uint64_t{image->width} * image->height * 3;
   if (image->width == 0 || image->height == 0 || samples > kLimit || image->pixels.size() != samples) std::abort();
+  if (!image->alpha.empty() && image->alpha.size() != samples / 3) std::abort();
+  // The PDF's own door: the same bytes, kept as a JPEG stream where they can be.
+  if (!pdf::load_picture(bytes, kLimit)) std::abort();
 }
 
 }  // namespace pennaro::fuzzing

@@ -171,11 +171,9 @@ test('a restored 30000 × 30000 size opens a window no larger than the screen, o
   await app.waitFor(`window.pennaroShell.call('window', 'inner_size', {}).then((s) => s.width === 1000 && s.height === 700)`, 5000);
 }, { config: { window_w: 30000, window_h: 30000, window_x: -32000, window_y: 50000 } });
 
-// The PDF's block renderer caps its own depth separately; until then it is driven at a depth
-// it follows level by level.
-const PDF_QUOTE_LEVELS = 20000;
+const PDF_QUOTE_LEVELS = 100000;
 
-test('100,000 nested quotes export to HTML, deep quotes to PDF, and the program lives', async (app) => {
+test('100,000 nested quotes export to HTML and to PDF, and the program lives', async (app) => {
   const html = path.join(app.docsDir, 'profond.html');
   const quotes = (levels) => '> '.repeat(levels) + 'fond du puits';
   const reply = await app.evaluate(`window.pennaroShell.invoke('export_html', { path: ${JSON.stringify(html)},
