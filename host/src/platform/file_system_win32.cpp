@@ -96,6 +96,8 @@ TemporaryOutcome replace_through_temporary(const std::wstring& target, std::stri
 DWORD write_in_place(const std::wstring& path, std::string_view bytes) {
   Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return GetLastError();
+  // A device or a pipe ("NUL", "CON", "\\.\pipe\x") would swallow the document or never answer.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return static_cast<DWORD>(kNotRegularFile);
   if (!SetEndOfFile(file.get())) return GetLastError();
   DWORD error = write_all(file.get(), bytes);
   DWORD close_error = file.close();
@@ -140,6 +142,10 @@ FileContent read_whole_file(const std::string& path) {
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     content.error = static_cast<int>(GetLastError());
+    return content;
+  }
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    content.error = kNotRegularFile;
     return content;
   }
   char buffer[65536];

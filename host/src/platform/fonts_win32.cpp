@@ -2,8 +2,9 @@
 #include "platform/fonts.hpp"
 
 namespace pennaro {
+namespace {
 
-std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck&) {
+const char* font_file_name(FontStyle style) {
   switch (style) {
     case FontStyle::regular: return "C:\\Windows\\Fonts\\arial.ttf";
     case FontStyle::bold: return "C:\\Windows\\Fonts\\arialbd.ttf";
@@ -11,7 +12,18 @@ std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck&) {
     case FontStyle::bold_italic: return "C:\\Windows\\Fonts\\arialbi.ttf";
     case FontStyle::mono: return "C:\\Windows\\Fonts\\consola.ttf";
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+// One candidate per style: the folder's file, when the caller can use it.
+std::optional<FontFace> system_font_file(FontStyle style, const FaceCheck& fits) {
+  const char* file = font_file_name(style);
+  if (file == nullptr) return std::nullopt;
+  FontFace face(file);
+  if (fits && !fits(face)) return std::nullopt;
+  return face;
 }
 
 // Without a coverage index, the faces that Windows installs for the scripts the export meets.

@@ -2,16 +2,23 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
 
 namespace pennaro::testing {
 
 // Processor time of this thread: what other programs on a busy machine take is not counted.
+// Windows counts a thread's time in scheduler ticks (about 16 ms), too coarse for these runs:
+// there the steady clock serves.
 inline double thread_seconds() {
+#ifdef _WIN32
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+#else
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
 }
 
 // The least time of five runs of `work` over `text`, as a multiple of a linear floor over the same

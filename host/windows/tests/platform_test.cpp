@@ -166,6 +166,9 @@ TEST(Files, FailuresCarryTheSystemErrorNumbers) {
   EXPECT_FALSE(is_existing_regular_file(folder.text()));
   EXPECT_FALSE(is_existing_regular_file(folder / "absent.md"));
   EXPECT_FALSE(is_existing_regular_file(""));
+  // Devices are neither read nor written.
+  EXPECT_EQ(read_whole_file("NUL").error, kNotRegularFile);
+  EXPECT_EQ(write_file_keeping_old_on_failure("NUL", "x"), kNotRegularFile);
 }
 
 TEST(Files, FoldersAreCreatedWithTheirParents) {
@@ -234,9 +237,12 @@ TEST(NativePathRules, AreTheWindowsRules) {
 }
 
 TEST(Fonts, TheSystemFontFolder) {
-  EXPECT_EQ(system_font_file(FontStyle::regular), "C:\\Windows\\Fonts\\arial.ttf");
-  EXPECT_EQ(system_font_file(FontStyle::bold_italic), "C:\\Windows\\Fonts\\arialbi.ttf");
-  EXPECT_EQ(system_font_file(FontStyle::mono), "C:\\Windows\\Fonts\\consola.ttf");
+  EXPECT_EQ(system_font_file(FontStyle::regular), FontFace("C:\\Windows\\Fonts\\arial.ttf"));
+  EXPECT_EQ(system_font_file(FontStyle::bold_italic), FontFace("C:\\Windows\\Fonts\\arialbi.ttf"));
+  EXPECT_EQ(system_font_file(FontStyle::mono), FontFace("C:\\Windows\\Fonts\\consola.ttf"));
+  // A face the caller cannot use is not offered, and no other style stands in.
+  EXPECT_EQ(system_font_file(FontStyle::mono, [](const FontFace&) { return false; }), std::nullopt);
+  EXPECT_FALSE(faces_covering(FontStyle::regular, U'\u4E2D', 8).empty());
 }
 
 }  // namespace
