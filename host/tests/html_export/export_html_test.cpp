@@ -119,10 +119,10 @@ TEST(ExportHtml, FailsWithTheSystemErrorTextWhenTheFileCannotBeCreated) {
   EXPECT_FALSE(std::filesystem::exists(folder.path("absent")));
 }
 
-TEST(ExportHtml, AWriteThatFailsWhenTheFileIsClosedIsReported) {
-  // The page fits in the stream's buffer, so the failure only shows when it is flushed.
+TEST(ExportHtml, ADeviceDestinationIsRefusedBeforeAnyWrite) {
+  // A device could swallow the page or never return: it is refused with the file commands' text.
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(export_html("/dev/full", "a", std::nullopt, false, std::nullopt), "No space left on device (os error 28)");
+  EXPECT_EQ(export_html("/dev/full", "a", std::nullopt, false, std::nullopt), "not a regular file (os error 22)");
 }
 
 }  // namespace
