@@ -152,7 +152,7 @@ export const INTENDED_CHANGES = {
   601: 'the link filter refuses "localhost:" as a scheme: the address stays text',
 };
 
-// The CommonMark examples as the reader sees them: the spec text shows tabs as "→".
+// The CommonMark examples as the reader sees them: their published text shows tabs as "→".
 export const exampleText = (example) => example.markdown.replace(/→/g, '\t');
 
 // One example judged from what the editor made of it: `written` is the source read and written
