@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/dispatch.hpp"
+#include "file_bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,8 @@ class TempFolder {
   fs::path path_;
 };
 
-inline void write_bytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::optional<std::string> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using test_files::read_bytes;
+using test_files::write_bytes;
 
 inline std::size_t entry_count(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/wide_text_win32.hpp"
+#include "file_bytes.hpp"
 
 #include <windows.h>
 
@@ -47,18 +48,8 @@ class TempFolder {
   fs::path path_;
 };
 
-inline void write_bytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::optional<std::string> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using test_files::read_bytes;
+using test_files::write_bytes;
 
 // Runs a command line to its end (no shell between) and gives back what it wrote to its output.
 inline std::string output_of(std::wstring command_line) {
