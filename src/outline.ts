@@ -79,6 +79,15 @@ export function activeHeadingIndex(tops: number[], limit: number): number {
 
 export interface OutlineOptions {
   onCollapseChange?: (keys: string[]) => void;
+  /** Layout of a large document whose blocks off screen are not drawn. */
+  layout?: () => BlockLayout | null;
+}
+
+export interface BlockLayout {
+  /** Where an element starts below the content's top, drawn or not. */
+  topOf(element: HTMLElement): number;
+  /** Draws an element's surroundings so that it can be scrolled to. */
+  reveal(element: HTMLElement): void;
 }
 
 export interface Outline {
@@ -122,7 +131,10 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   }
 
   function scrollToHeading(index: number): void {
-    headingElements()[index]?.scrollIntoView({ block: 'start', behavior: 'smooth' });
+    const heading = headingElements()[index];
+    if (!heading) return;
+    options.layout?.()?.reveal(heading);
+    heading.scrollIntoView({ block: 'start', behavior: 'smooth' });
   }
 
   function toggleKey(key: string): void {
@@ -188,6 +200,8 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   }
 
   function readTops(): number[] {
+    const layout = options.layout?.();
+    if (layout) return headingElements().map((h) => layout.topOf(h));
     const contentTop = editor.view.dom.getBoundingClientRect().top;
     return headingElements().map((h) => h.getBoundingClientRect().top - contentTop);
   }

@@ -5,7 +5,7 @@ import { createPresentation, type Presentation } from '../presentation';
 import { invoke } from '../shell';
 import { createStats, type Stats } from '../stats';
 import { exposeViews } from './panels-handle';
-import { finishLoading } from './workspace';
+import { finishLoading, getRenderWindow } from './workspace';
 
 export interface PanelsDeps {
   getCurrentPath: () => string | null;
@@ -106,7 +106,7 @@ export function initPanels(editor: Editor, deps: PanelsDeps): void {
   const scroller = document.getElementById('editor') ?? editor.view.dom.parentElement!;
   const oPanel = outlinePanel();
   const sPanel = statsPanel();
-  if (oPanel) outline = createOutline(editor, oPanel, scroller, { onCollapseChange: persistOutlineCollapse });
+  if (oPanel) outline = createOutline(editor, oPanel, scroller, { onCollapseChange: persistOutlineCollapse, layout: getRenderWindow });
   if (sPanel) stats = createStats(editor, sPanel, () => deps.getReadingWpm?.());
   if (document.getElementById('presentation')) {
     presentation = createPresentation(editor, () => deps.getSlideSeparator?.());

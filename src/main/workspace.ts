@@ -626,6 +626,11 @@ export function onDocumentChanged(): void {
   updateStatus();
 }
 
+/** The drawing of large documents, once the workspace is bound. */
+export function getRenderWindow(): RenderWindow | null {
+  return renderWindow;
+}
+
 export function getEditor(): Editor {
   return ed();
 }
