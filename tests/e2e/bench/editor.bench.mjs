@@ -140,10 +140,14 @@ async function scrolling(app, startAt = 0) {
   })`);
 }
 
+// The same document with every block laid out, in place of the program's drawing of the blocks
+// near the view only: left to the browser to skip off screen, or not skipped at all.
+const EVERY_BLOCK = '#editor.large-doc .ProseMirror.ProseMirror { padding-top: 0 !important; padding-bottom: 60vh !important; }'
+  + ' #editor.large-doc .ProseMirror.ProseMirror > *:not(.none) { display: revert !important; position: static !important;';
 const VARIANTS = {
-  'every block skipped off screen (content-visibility: auto)':
-    '#editor .ProseMirror > * { content-visibility: auto !important; contain-intrinsic-height: auto 3em !important; }',
-  'no block skipped': '#editor .ProseMirror > * { content-visibility: visible !important; }',
+  'every block laid out, skipped off screen by the browser (content-visibility: auto)':
+    `${EVERY_BLOCK} content-visibility: auto; contain-intrinsic-height: auto 3em; }`,
+  'every block laid out, none skipped': `${EVERY_BLOCK} }`,
 };
 
 const summariseScroll = (scroll) => ({
