@@ -328,10 +328,11 @@ export class TokenReader {
   }
 
   // Inline tokens into `flow`: "paragraph" opens paragraphs of its own, which images split;
-  // "textblock" fills the block already open (a heading, a footnote), which takes no image;
+  // "textblock" fills the block already open (a heading, a footnote), which an image ends;
   // "container" puts the content straight into the container, as the HTML reader does with
   // a tight item's or a cell's text.
-  private inline(children: Token[], flow: Flow, mode: 'paragraph' | 'textblock' | 'container'): void {
+  private inline(children: Token[], flow: Flow, blockMode: 'paragraph' | 'textblock' | 'container'): void {
+    let mode = blockMode;
     const { schema } = this;
     const marks: Array<Mark | null> = [];
     const links: LinkInfo[] = [];
@@ -422,6 +423,12 @@ export class TokenReader {
           marks.pop();
           break;
         case 'image':
+          // An image ends a heading or a footnote; what follows it there goes straight into
+          // the container, as in a cell.
+          if (mode === 'textblock') {
+            flow.close();
+            mode = 'container';
+          }
           // An image is a block: the paragraph around it is split, and a piece that holds
           // nothing (not even a blank) goes.
           if (mode === 'paragraph') {
@@ -432,7 +439,7 @@ export class TokenReader {
           // puts that image after the list.
           if (mode === 'container' && flow.item && marks.length && !flow.open && !flow.blocks.length)
             giveUp('image opening an item inside a link or emphasis');
-          this.image(t, flow, mode, links[links.length - 1]);
+          this.image(t, flow, links[links.length - 1]);
           if (mode === 'paragraph') startPiece();
           break;
         default: {
@@ -449,8 +456,7 @@ export class TokenReader {
     if (mode === 'paragraph') endPiece();
   }
 
-  private image(t: Token, flow: Flow, mode: string, link: LinkInfo | undefined): void {
-    if (mode === 'textblock') giveUp('image inside a heading or a footnote');
+  private image(t: Token, flow: Flow, link: LinkInfo | undefined): void {
     const src = t.attrGet('src') ?? '';
     if (!isKeptImageSource(src)) giveUp('image that the reader leaves out');
     const alt = this.md.renderer.renderInlineAsText(t.children ?? [], this.md.options, {});
