@@ -26,6 +26,8 @@ function giveUp(why: string): never {
 const BLANKS = /[ \t\r\n\u000c]+/g;
 const HAS_INK = /[^ \t\r\n\u000c]/;
 const TRAILING = /[ \t\r\n\u000c]+$/;
+// A text that is a lone line break (or one and two more blanks, of any kind) is one blank there.
+const LONE_BREAK = /^(\n\s\s|\n)$/;
 
 // An attribute without a reading rule of its own is read as a number or a boolean when it
 // spells one, as the editor does for such attributes.
@@ -73,9 +75,14 @@ class Flow {
   paragraphs = 0;
   // Empty paragraphs put before an item's first block, here and below.
   addedParagraphs = 0;
-  // An item: its first block must be a paragraph.
-  item = false;
+  // What the container's first child is in the HTML (blank text aside): a paragraph or inline
+  // content, or another block (which gets an empty paragraph before it in an item).
+  first: 'inline' | 'block' | null = null;
   constructor(readonly schema: Schema) {}
+
+  note(kind: 'inline' | 'block'): void {
+    this.first ??= kind;
+  }
 
   close(): void {
     if (this.open) this.blocks.push(this.open.finish());
@@ -84,6 +91,7 @@ class Flow {
 
   block(node: PmNode): void {
     this.close();
+    this.note('block');
     this.blocks.push(node);
   }
 
@@ -131,11 +139,10 @@ export class TokenReader {
         lastFallback = err.message;
         return null;
       }
-      if (err instanceof RangeError) {
-        lastFallback = 'invalid content: ' + err.message;
-        return null;
-      }
-      throw err;
+      // A fault of this reader (or content the schema refuses) must not stop the text from
+      // opening: the HTML path reads it.
+      lastFallback = 'error: ' + (err instanceof Error ? err.message : String(err));
+      return null;
     }
   }
 
@@ -157,9 +164,8 @@ export class TokenReader {
   }
 
   // A container's blocks, from after its opening token to its closing one.
-  private container(tokens: Token[], i: number, close: string, item = false): { flow: Flow; next: number } {
+  private container(tokens: Token[], i: number, close: string): { flow: Flow; next: number } {
     const flow = new Flow(this.schema);
-    flow.item = item;
     const at = this.blocks(tokens, i + 1, flow, close);
     flow.close();
     return { flow, next: at + 1 };
@@ -184,6 +190,7 @@ export class TokenReader {
         const inline = tokens[i + 1];
         if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'heading_close') giveUp('heading without inline');
         flow.close();
+        flow.note('block');
         flow.open = new Textblock(nodes.heading, { level: Number(t.tag.slice(1)) });
         this.inline(inline.children ?? [], flow, 'textblock');
         flow.close();
@@ -193,6 +200,7 @@ export class TokenReader {
         const inline = tokens[i + 1];
         if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'footnote_def_close') giveUp('footnote without inline');
         flow.close();
+        flow.note('block');
         flow.open = new Textblock(nodes.footnoteDefinition, { label: String(t.meta?.label ?? '') });
         this.inline(inline.children ?? [], flow, 'textblock');
         flow.close();
@@ -238,12 +246,16 @@ export class TokenReader {
       const task = (itemOpen.attrGet('class') ?? '').split(' ').includes('task-list-item');
       let checked = false;
       if (task) checked = this.takeCheckbox(tokens, at);
-      const { flow: inner, next } = this.container(tokens, at, 'list_item_close', true);
+      const { flow: inner, next } = this.container(tokens, at, 'list_item_close');
       let added = inner.addedParagraphs;
       const blocks = inner.blocks;
-      if (blocks.length && blocks[0].type !== this.nodes.paragraph) {
+      if (inner.first === 'block') {
         blocks.unshift(this.nodes.paragraph.create());
         added++;
+      } else if (blocks.length && blocks[0].type !== this.nodes.paragraph) {
+        // Inline content that leaves nothing (an empty link) before a block: the HTML path
+        // moves that block out of the list.
+        giveUp('item opening with a block after empty inline content');
       }
       const type = task ? this.nodes.taskItem : this.nodes.listItem;
       items.push({ node: this.fill(type, task ? { checked } : null, blocks), task, paragraphs: inner.paragraphs, added });
@@ -348,6 +360,7 @@ export class TokenReader {
     };
     const endPiece = () => {
       if (!split || pieceHolds) {
+        flow.note('inline');
         flow.close();
         flow.paragraphs++;
       } else flow.open = null;
@@ -363,8 +376,15 @@ export class TokenReader {
       for (const m of marks) if (m) set = m.addToSet(set);
       flow.open.content.push(set.length ? node.mark(set) : node);
     };
-    const addText = (raw: string) => {
+    // An inline child of the container itself: the container does not open with a block.
+    const noteInline = () => {
+      if (mode === 'container' && !marks.length) flow.note('inline');
+    };
+    const addText = (text: string) => {
+      let raw = text;
       if (!raw) return;
+      if (/\S/.test(raw)) noteInline();
+      if (LONE_BREAK.test(raw)) raw = ' ';
       pieceHolds = true;
       if (!flow.open && mode === 'container' && !HAS_INK.test(raw)) return;
       let value = raw.replace(BLANKS, ' ');
@@ -390,6 +410,7 @@ export class TokenReader {
           continue;
       }
       flush();
+      if (t.type !== 'image' && t.nesting !== -1) noteInline();
       switch (t.type) {
         case 'hardbreak':
           pieceHolds = true;
@@ -435,10 +456,6 @@ export class TokenReader {
             split = true;
             endPiece();
           }
-          // An item's text that opens with an image inside a link or emphasis: the HTML path
-          // puts that image after the list.
-          if (mode === 'container' && flow.item && marks.length && !flow.open && !flow.blocks.length)
-            giveUp('image opening an item inside a link or emphasis');
           this.image(t, flow, links[links.length - 1]);
           if (mode === 'paragraph') startPiece();
           break;

@@ -146,6 +146,28 @@ const LEFT: Record<string, string> = {
   'an address inside a link': '[a <http://b.c> d](u)',
 };
 
+// Random mixes of block openings and inline pieces of the dialect, from a fixed seed.
+const OPENINGS = ['', '', '  ', '   > ', '- > ', '- # ', '  ```\n', '1. - ', '- - ', '> - [ ] ', '- ', '\n- ', '\n', '* ', '1. ', '2) ',
+  '> ', '# ', '## ', '    ', '- [ ] ', '- [x] ', '  - ', '    - ', '[^n]: ', '| ', '```\n', '---\n'];
+const PIECES = ['a', 'b c', ' ', '  ', '\t', '*e*', '**s**', '_u_', '`co  de`', '~~x~~', '^p^', '~b~', '[l](u "t")', '[l2](javascript:x)',
+  '[](e)', '![i](i.png "t")', '![](j.png)', '![x](k.png)', '[![b](b.png)](h "ht")', '[[W]]', '[^1]', '\\*', '&amp;', '&nbsp;',
+  '<span>', 'www.a.fr', '<http://x.y>', '\\\n', '  \n', '\n', '*a ![m](m.png) b*', '**[x ![n](n.png) y](z)**', '[ ] ', '[x] ', '|', '1', 'true'];
+
+function mixes(count: number, seed = 777): string[] {
+  const next = (n: number) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  const pick = (list: string[]) => list[next(list.length)];
+  return Array.from({ length: count }, () =>
+    Array.from({ length: 1 + next(6) }, () => {
+      let line = pick(OPENINGS);
+      for (let j = next(5); j > 0; j--) line += pick(PIECES) + (next(2) ? ' ' : '');
+      return line.startsWith('| ') ? `${line} | x |\n|---|:-:|\n| ${pick(PIECES)} |` : line;
+    }).join('\n'),
+  );
+}
+
 describe('the token reader gives the HTML path’s document', () => {
   test.each(Object.entries(DIALECT))('%s', (_name, text) => {
     expect(readMarkdownDocument(editor, text) !== null, 'read from the tokens').toBe(true);
@@ -161,6 +183,10 @@ describe('the token reader gives the HTML path’s document', () => {
 
   test('for every CommonMark example', () => {
     expect(differences(examples.map(exampleText))).toEqual([]);
+  });
+
+  test('for random mixes of the dialect’s constructs', () => {
+    expect(differences(mixes(1500))).toEqual([]);
   });
 
   test('for every string of the test files', () => {
