@@ -250,6 +250,9 @@ export class TokenReader {
       let added = inner.addedParagraphs;
       const blocks = inner.blocks;
       if (inner.first === 'block') {
+        // Blank text of another kind (a no-break space) before that block is read there
+        // without dropping its leading blank.
+        if (blocks[0]?.type === this.nodes.paragraph) giveUp('item opening with no-break blanks before a block');
         blocks.unshift(this.nodes.paragraph.create());
         added++;
       } else if (blocks.length && blocks[0].type !== this.nodes.paragraph) {
