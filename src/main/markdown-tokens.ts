@@ -105,13 +105,13 @@ class Flow {
 // The marks of markdown-it's delimiter pairs ("em_open" … "em_close").
 const MARK_OF: Record<string, string> = { em: 'italic', strong: 'bold', s: 'strike', sup: 'superscript', sub: 'subscript' };
 
-type LinkInfo = { href: string; title: string | null; mark: Mark | null };
+type LinkInfo = { href: string; title: string | null };
 
 export class TokenReader {
   private readonly nodes: Schema['nodes'];
   private readonly marks: Record<string, MarkType>;
   constructor(
-    private readonly schema: Schema,
+    readonly schema: Schema,
     private readonly md: MarkdownIt,
   ) {
     this.nodes = schema.nodes;
@@ -436,7 +436,7 @@ export class TokenReader {
           const href = t.attrGet('href') ?? giveUp('link without target');
           const title = t.attrGet('title');
           const mark = this.linkMark(href, title, t.attrGet('data-wikilink') === 'true');
-          links.push({ href, title, mark });
+          links.push({ href, title });
           marks.push(mark);
           // An empty link is an element all the same: the piece it is in stays.
           if (children[k + 1]?.type === 'link_close') pieceHolds = true;
@@ -494,11 +494,11 @@ export class TokenReader {
 }
 
 // The reader of an editor: its schema and the configured markdown-it of its HTML path.
-const readers = new WeakMap<object, TokenReader>();
+const readers = new WeakMap<MarkdownIt, TokenReader>();
 
 export function tokenReader(schema: Schema, md: MarkdownIt): TokenReader {
   let reader = readers.get(md);
-  if (!reader || (reader as unknown as { schema: Schema }).schema !== schema) {
+  if (reader?.schema !== schema) {
     reader = new TokenReader(schema, md);
     readers.set(md, reader);
   }
