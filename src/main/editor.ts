@@ -3,6 +3,7 @@ import { Editor, type AnyExtension } from '@tiptap/core';
 import CharacterCount from '@tiptap/extension-character-count';
 import TableRow from '@tiptap/extension-table-row';
 import TaskItem from '@tiptap/extension-task-item';
+import type { Node as PmNode } from '@tiptap/pm/model';
 import { EditorState, TextSelection } from '@tiptap/pm/state';
 import StarterKit from '@tiptap/starter-kit';
 import { AutoClosePairs } from '../extensions/autoclose';
@@ -14,6 +15,8 @@ import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
+import { tokenReader } from './markdown-tokens';
+import type MarkdownIt from 'markdown-it';
 
 export interface EditorPrefs {
   autoClosePairs: boolean;
@@ -103,10 +106,30 @@ function carrySearch(editor: Editor, search: ReturnType<typeof getSearchState>):
   if (search.term || getSearchState(editor.state).term) editor.commands.setSearch(search.term, search.regex);
 }
 
+// The document of a Markdown text read straight from the reader's tokens, or null for a text
+// that only the HTML path reads (which then does).
+export function readMarkdownDocument(editor: Editor, markdown: string, part = false): PmNode | null {
+  const { md } = (editor.storage.markdown as { parser: { md: MarkdownIt } }).parser;
+  return tokenReader(editor.schema, md).read(markdown, part);
+}
+
 // Replaces the whole document with a Markdown text, without an update notification, and starts
 // a fresh undo history so that undo never brings back the previous document. Loading is no
-// typing: the link extension's autolink is told to skip it.
+// typing: the document goes straight into a new state, where the link extension's autolink
+// never sees it (the HTML path tells it to skip its transaction).
 export function loadMarkdown(editor: Editor, markdown: string): void {
+  const doc = readMarkdownDocument(editor, markdown);
+  if (!doc) {
+    loadMarkdownThroughHtml(editor, markdown);
+    return;
+  }
+  const search = getSearchState(editor.state);
+  editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins, selection: TextSelection.atStart(doc) }));
+  carrySearch(editor, search);
+}
+
+// The same through the HTML that markdown-it renders and the schema's HTML rules.
+export function loadMarkdownThroughHtml(editor: Editor, markdown: string): void {
   const search = getSearchState(editor.state);
   editor.chain().setMeta('preventAutolink', true).setContent(markdown, false).run();
   const { doc, plugins } = editor.state;
@@ -150,6 +173,17 @@ export function markdownParts(markdown: string, partSize: number, firstSize = pa
 // Adds a part of a text being read to the end of the document: not typing, not undoable, no
 // update notification.
 export function appendMarkdown(editor: Editor, markdown: string): void {
+  const doc = readMarkdownDocument(editor, markdown, true);
+  if (!doc) {
+    appendMarkdownThroughHtml(editor, markdown);
+    return;
+  }
+  const { tr } = editor.state;
+  tr.insert(tr.doc.content.size, doc.content);
+  editor.view.dispatch(tr.setMeta('preventAutolink', true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
+}
+
+export function appendMarkdownThroughHtml(editor: Editor, markdown: string): void {
   editor
     .chain()
     .setMeta('preventAutolink', true)

@@ -1,0 +1,506 @@
+// Reading: the document built straight from markdown-it's tokens, without the HTML detour.
+//
+// The result is the document that the HTML path (markdown-reader.ts, then the schema's HTML
+// rules) gives for the same text, node for node: the same blanks collapsed and trimmed as the
+// HTML reader does, images lifted out of paragraphs and links, an empty paragraph opening an
+// item whose first block is another, tightness read from the paragraphs that are left, task
+// lists split into runs. Whatever this reader does not know, or cannot place the way the HTML
+// path would, makes it give up (null): the caller then takes the HTML path.
+import type { Mark, MarkType, Node as PmNode, NodeType, Schema } from '@tiptap/pm/model';
+import type MarkdownIt from 'markdown-it';
+import type { Token } from 'markdown-it';
+import { isAllowedLinkTarget } from '../extensions/wikilink';
+import { isKeptImageSource } from './markdown-dialect';
+
+class GiveUp extends Error {}
+
+// Why the last read gave up, for the tests' tally.
+export let lastFallback: string | null = null;
+
+function giveUp(why: string): never {
+  throw new GiveUp(why);
+}
+
+// The HTML reader's blanks: runs of these become one space, and one is dropped at the start of
+// a block, after a line break or after text ending with one; trailing ones leave the block.
+const BLANKS = /[ \t\r\n\u000c]+/g;
+const HAS_INK = /[^ \t\r\n\u000c]/;
+const TRAILING = /[ \t\r\n\u000c]+$/;
+// A text that is a lone line break (or one and two more blanks, of any kind) is one blank there.
+const LONE_BREAK = /^(\n\s\s|\n)$/;
+
+// An attribute without a reading rule of its own is read as a number or a boolean when it
+// spells one, as the editor does for such attributes.
+function fromString(value: string): string | number | boolean {
+  if (/^[+-]?(?:\d*\.)?\d+$/.test(value)) return Number(value);
+  if (value === 'true') return true;
+  if (value === 'false') return false;
+  return value;
+}
+
+// The code text that the HTML path keeps: its last line break goes. A text that is one lone
+// line break (or one and two blanks) takes another way there, through line-break elements.
+function codeText(content: string): string {
+  if (content === '\n') return '';
+  if (/^\n\s\s$/.test(content)) giveUp('code of blank lines only');
+  return content.endsWith('\n') ? content.slice(0, -1) : content;
+}
+
+// A block being filled: its inline content so far, as the HTML reader collects it.
+class Textblock {
+  content: PmNode[] = [];
+  constructor(
+    readonly type: NodeType,
+    readonly attrs: Record<string, unknown> | null,
+  ) {}
+
+  finish(): PmNode {
+    const last = this.content[this.content.length - 1];
+    const m = last?.isText ? TRAILING.exec(last.text!) : null;
+    if (m) {
+      if (m[0].length === last.text!.length) this.content.pop();
+      else this.content[this.content.length - 1] = last.type.schema.text(last.text!.slice(0, -m[0].length), last.marks);
+    }
+    return this.type.create(this.attrs, this.content);
+  }
+}
+
+// The blocks of a container (the document, an item, a quote, a cell), with the textblock that
+// inline content opens inside it when it comes without a paragraph of its own (tight items,
+// cells), and the paragraphs that stay, which decide a list's tightness.
+class Flow {
+  blocks: PmNode[] = [];
+  open: Textblock | null = null;
+  // Paragraphs of their own ("<p>") left in this container and the ones it holds.
+  paragraphs = 0;
+  // Empty paragraphs put before an item's first block, here and below.
+  addedParagraphs = 0;
+  // What the container's first child is in the HTML (blank text aside): a paragraph or inline
+  // content, or another block (which gets an empty paragraph before it in an item).
+  first: 'inline' | 'block' | null = null;
+  constructor(readonly schema: Schema) {}
+
+  note(kind: 'inline' | 'block'): void {
+    this.first ??= kind;
+  }
+
+  close(): void {
+    if (this.open) this.blocks.push(this.open.finish());
+    this.open = null;
+  }
+
+  block(node: PmNode): void {
+    this.close();
+    this.note('block');
+    this.blocks.push(node);
+  }
+
+  // The node before new inline content, as the HTML reader sees it.
+  nodeBefore(): PmNode | undefined {
+    const list = this.open ? this.open.content : this.blocks;
+    return list[list.length - 1];
+  }
+}
+
+// The marks of markdown-it's delimiter pairs ("em_open" … "em_close").
+const MARK_OF: Record<string, string> = { em: 'italic', strong: 'bold', s: 'strike', sup: 'superscript', sub: 'subscript' };
+
+type LinkInfo = { href: string; title: string | null };
+
+export class TokenReader {
+  private readonly nodes: Schema['nodes'];
+  private readonly marks: Record<string, MarkType>;
+  constructor(
+    readonly schema: Schema,
+    private readonly md: MarkdownIt,
+  ) {
+    this.nodes = schema.nodes;
+    this.marks = schema.marks;
+  }
+
+  // The document of a text, or null where the HTML path must read it. A part added to a
+  // document is read there with its first paragraph as loose inline content: such a part is
+  // left to it.
+  read(markdown: string, part = false): PmNode | null {
+    lastFallback = null;
+    try {
+      const tokens = this.md.parse(markdown, {});
+      if (part && tokens[0]?.type === 'paragraph_open') giveUp('part opening with a paragraph');
+      const flow = new Flow(this.schema);
+      const end = this.blocks(tokens, 0, flow, null);
+      if (end !== tokens.length) giveUp('unbalanced tokens');
+      flow.close();
+      const doc = this.nodes.doc.createAndFill(null, flow.blocks);
+      if (!doc) giveUp('document does not fit the schema');
+      doc.check();
+      return doc;
+    } catch (err) {
+      if (err instanceof GiveUp) {
+        lastFallback = err.message;
+        return null;
+      }
+      // A fault of this reader (or content the schema refuses) must not stop the text from
+      // opening: the HTML path reads it.
+      lastFallback = 'error: ' + (err instanceof Error ? err.message : String(err));
+      return null;
+    }
+  }
+
+  private fill(type: NodeType, attrs: Record<string, unknown> | null, content: PmNode[]): PmNode {
+    const node = type.createAndFill(attrs, content);
+    if (!node) giveUp(`${type.name} does not hold its content`);
+    return node;
+  }
+
+  // Block tokens from `i` up to the closing token `close` (or the end), into `flow`.
+  private blocks(tokens: Token[], i: number, flow: Flow, close: string | null): number {
+    while (i < tokens.length) {
+      const t = tokens[i];
+      if (t.type === close) return i;
+      i = this.block(tokens, i, flow);
+    }
+    if (close) giveUp('unclosed ' + close);
+    return i;
+  }
+
+  // A container's blocks, from after its opening token to its closing one.
+  private container(tokens: Token[], i: number, close: string): { flow: Flow; next: number } {
+    const flow = new Flow(this.schema);
+    const at = this.blocks(tokens, i + 1, flow, close);
+    flow.close();
+    return { flow, next: at + 1 };
+  }
+
+  private block(tokens: Token[], i: number, flow: Flow): number {
+    const t = tokens[i];
+    const { nodes } = this;
+    switch (t.type) {
+      case 'paragraph_open': {
+        const inline = tokens[i + 1];
+        if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'paragraph_close') giveUp('paragraph without inline');
+        if (t.hidden) {
+          this.inline(inline.children ?? [], flow, 'container');
+        } else {
+          flow.close();
+          this.inline(inline.children ?? [], flow, 'paragraph');
+        }
+        return i + 3;
+      }
+      case 'heading_open': {
+        const inline = tokens[i + 1];
+        if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'heading_close') giveUp('heading without inline');
+        flow.close();
+        flow.note('block');
+        flow.open = new Textblock(nodes.heading, { level: Number(t.tag.slice(1)) });
+        this.inline(inline.children ?? [], flow, 'textblock');
+        flow.close();
+        return i + 3;
+      }
+      case 'footnote_def_open': {
+        const inline = tokens[i + 1];
+        if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'footnote_def_close') giveUp('footnote without inline');
+        flow.close();
+        flow.note('block');
+        flow.open = new Textblock(nodes.footnoteDefinition, { label: String(t.meta?.label ?? '') });
+        this.inline(inline.children ?? [], flow, 'textblock');
+        flow.close();
+        return i + 3;
+      }
+      case 'blockquote_open': {
+        const { flow: inner, next } = this.container(tokens, i, 'blockquote_close');
+        flow.block(this.fill(nodes.blockquote, null, inner.blocks));
+        flow.paragraphs += inner.paragraphs;
+        flow.addedParagraphs += inner.addedParagraphs;
+        return next;
+      }
+      case 'bullet_list_open':
+      case 'ordered_list_open':
+        return this.list(tokens, i, flow);
+      case 'code_block':
+      case 'fence': {
+        const info = t.type === 'fence' ? this.md.utils.unescapeAll(t.info).trim() : '';
+        const language = info ? info.split(/(\s+)/g)[0] : '';
+        const text = codeText(t.content);
+        flow.block(nodes.codeBlock.create({ language: language || null }, text ? this.schema.text(text) : null));
+        return i + 1;
+      }
+      case 'hr':
+        flow.block(nodes.horizontalRule.create());
+        return i + 1;
+      case 'table_open':
+        return this.table(tokens, i, flow);
+      default:
+        giveUp('block token ' + t.type);
+    }
+  }
+
+  private list(tokens: Token[], i: number, flow: Flow): number {
+    const open = tokens[i];
+    const ordered = open.type === 'ordered_list_open';
+    const close = ordered ? 'ordered_list_close' : 'bullet_list_close';
+    type Item = { node: PmNode; task: boolean; paragraphs: number; added: number };
+    const items: Item[] = [];
+    let at = i + 1;
+    while (tokens[at]?.type === 'list_item_open') {
+      const itemOpen = tokens[at];
+      const task = (itemOpen.attrGet('class') ?? '').split(' ').includes('task-list-item');
+      let checked = false;
+      if (task) checked = this.takeCheckbox(tokens, at);
+      const { flow: inner, next } = this.container(tokens, at, 'list_item_close');
+      let added = inner.addedParagraphs;
+      const blocks = inner.blocks;
+      if (inner.first === 'block') {
+        // Blank text of another kind (a no-break space) before that block is read there
+        // without dropping its leading blank.
+        if (blocks[0]?.type === this.nodes.paragraph) giveUp('item opening with no-break blanks before a block');
+        blocks.unshift(this.nodes.paragraph.create());
+        added++;
+      } else if (blocks.length && blocks[0].type !== this.nodes.paragraph) {
+        // Inline content that leaves nothing (an empty link) before a block: the HTML path
+        // moves that block out of the list.
+        giveUp('item opening with a block after empty inline content');
+      }
+      const type = task ? this.nodes.taskItem : this.nodes.listItem;
+      items.push({ node: this.fill(type, task ? { checked } : null, blocks), task, paragraphs: inner.paragraphs, added });
+      at = next;
+    }
+    if (tokens[at]?.type !== close) giveUp('list without its end');
+    const paragraphs = items.reduce((n, item) => n + item.paragraphs, 0);
+    const added = items.reduce((n, item) => n + item.added, 0);
+    const tight = paragraphs === 0;
+    const anyTask = items.some((item) => item.task);
+    if (ordered) {
+      if (anyTask) giveUp('task items in an ordered list');
+      const startAttr = open.attrGet('start');
+      const start = startAttr === null ? 1 : parseInt(startAttr, 10);
+      flow.block(this.fill(this.nodes.orderedList, { start, type: null, tight }, items.map((item) => item.node)));
+    } else if (!anyTask) {
+      flow.block(this.fill(this.nodes.bulletList, { tight }, items.map((item) => item.node)));
+    } else {
+      // Runs of task items and of plain items, each its own list; a run of a loose list is
+      // tight when none of its items holds a paragraph, added ones included.
+      let start = 0;
+      while (start < items.length) {
+        let end = start;
+        while (end < items.length && items[end].task === items[start].task) end++;
+        const run = items.slice(start, end);
+        const runTight = tight || run.every((item) => item.paragraphs === 0 && item.added === 0);
+        const type = items[start].task ? this.nodes.taskList : this.nodes.bulletList;
+        flow.block(this.fill(type, { tight: runTight }, run.map((item) => item.node)));
+        start = end;
+      }
+    }
+    flow.paragraphs += paragraphs;
+    flow.addedParagraphs += added;
+    return at + 1;
+  }
+
+  // The checkbox that the task-list rule puts first in an item's paragraph: read, then left out.
+  private takeCheckbox(tokens: Token[], itemAt: number): boolean {
+    const inline = tokens[itemAt + 2];
+    const box = inline?.type === 'inline' ? inline.children?.[0] : undefined;
+    if (tokens[itemAt + 1]?.type !== 'paragraph_open' || !box || box.type !== 'html_inline' || !box.content.startsWith('<input'))
+      giveUp('task item without its checkbox');
+    inline.children = inline.children!.slice(1);
+    return /\schecked=/.test(box.content);
+  }
+
+  private table(tokens: Token[], i: number, flow: Flow): number {
+    const rows: PmNode[] = [];
+    let at = i + 1;
+    for (; at < tokens.length && tokens[at].type !== 'table_close'; at++) {
+      const t = tokens[at];
+      if (t.type === 'thead_open' || t.type === 'thead_close' || t.type === 'tbody_open' || t.type === 'tbody_close') continue;
+      if (t.type !== 'tr_open') giveUp('table token ' + t.type);
+      const cells: PmNode[] = [];
+      at++;
+      while (tokens[at]?.type === 'th_open' || tokens[at]?.type === 'td_open') {
+        const cellOpen = tokens[at];
+        const header = cellOpen.type === 'th_open';
+        const inline = tokens[at + 1];
+        if (inline?.type !== 'inline' || tokens[at + 2]?.type !== (header ? 'th_close' : 'td_close')) giveUp('cell without inline');
+        const style = cellOpen.attrGet('style') ?? '';
+        const align = /^text-align:(left|center|right)$/.exec(style)?.[1] ?? null;
+        if (style && !align) giveUp('cell style ' + style);
+        const cellFlow = new Flow(this.schema);
+        this.inline(inline.children ?? [], cellFlow, 'container');
+        cellFlow.close();
+        const type = header ? this.nodes.tableHeader : this.nodes.tableCell;
+        cells.push(this.fill(type, { align }, cellFlow.blocks));
+        at += 3;
+      }
+      if (tokens[at]?.type !== 'tr_close') giveUp('row without its end');
+      rows.push(this.fill(this.nodes.tableRow, null, cells));
+    }
+    if (tokens[at]?.type !== 'table_close') giveUp('table without its end');
+    flow.block(this.fill(this.nodes.table, null, rows));
+    return at + 1;
+  }
+
+  private linkMark(href: string, title: string | null, wiki: boolean): Mark | null {
+    if (href !== '' && !isAllowedLinkTarget(href)) return null;
+    return this.marks.link.create({ href, title, 'data-wikilink': wiki ? 'true' : null });
+  }
+
+  // Inline tokens into `flow`: "paragraph" opens paragraphs of its own, which images split;
+  // "textblock" fills the block already open (a heading, a footnote), which an image ends;
+  // "container" puts the content straight into the container, as the HTML reader does with
+  // a tight item's or a cell's text.
+  private inline(children: Token[], flow: Flow, blockMode: 'paragraph' | 'textblock' | 'container'): void {
+    let mode = blockMode;
+    const { schema } = this;
+    const marks: Array<Mark | null> = [];
+    const links: LinkInfo[] = [];
+    let pending = '';
+    let afterBreak = false;
+    // In "paragraph" mode: whether the current piece of the paragraph holds anything yet, and
+    // whether the paragraph was split by an image (an unsplit one always stays, even empty).
+    let pieceHolds = false;
+    let split = false;
+    const startPiece = () => {
+      flow.open = new Textblock(this.nodes.paragraph, null);
+      pieceHolds = false;
+    };
+    const endPiece = () => {
+      if (!split || pieceHolds) {
+        flow.note('inline');
+        flow.close();
+        flow.paragraphs++;
+      } else flow.open = null;
+    };
+    if (mode === 'paragraph') startPiece();
+
+    const insert = (node: PmNode) => {
+      if (!flow.open) {
+        if (mode !== 'container') giveUp('inline content outside its block');
+        flow.open = new Textblock(this.nodes.paragraph, null);
+      }
+      let set: readonly Mark[] = [];
+      for (const m of marks) if (m) set = m.addToSet(set);
+      flow.open.content.push(set.length ? node.mark(set) : node);
+    };
+    // An inline child of the container itself: the container does not open with a block.
+    const noteInline = () => {
+      if (mode === 'container' && !marks.length) flow.note('inline');
+    };
+    const addText = (text: string) => {
+      let raw = text;
+      if (!raw) return;
+      if (/\S/.test(raw)) noteInline();
+      if (LONE_BREAK.test(raw)) raw = ' ';
+      pieceHolds = true;
+      if (!flow.open && mode === 'container' && !HAS_INK.test(raw)) return;
+      let value = raw.replace(BLANKS, ' ');
+      if (value.startsWith(' ')) {
+        const before = flow.nodeBefore();
+        if (!before || afterBreak || (before.isText && TRAILING.test(before.text!))) value = value.slice(1);
+      }
+      if (value) insert(schema.text(value));
+    };
+    const flush = () => {
+      addText(pending);
+      pending = '';
+    };
+
+    for (let k = 0; k < children.length; k++) {
+      const t = children[k];
+      switch (t.type) {
+        case 'text':
+          pending += t.content;
+          continue;
+        case 'softbreak':
+          pending += '\n';
+          continue;
+      }
+      flush();
+      if (t.type !== 'image' && t.nesting !== -1) noteInline();
+      switch (t.type) {
+        case 'hardbreak':
+          pieceHolds = true;
+          insert(this.nodes.hardBreak.create());
+          afterBreak = true;
+          continue;
+        case 'code_inline':
+          pieceHolds = true;
+          afterBreak = false;
+          marks.push(this.marks.code.create());
+          addText(t.content);
+          marks.pop();
+          break;
+        case 'footnote_ref':
+          pieceHolds = true;
+          insert(this.nodes.footnoteReference.create({ label: String(t.meta?.label ?? '') }));
+          break;
+        case 'link_open': {
+          if (links.length) giveUp('link inside a link');
+          const href = t.attrGet('href') ?? giveUp('link without target');
+          const title = t.attrGet('title');
+          const mark = this.linkMark(href, title, t.attrGet('data-wikilink') === 'true');
+          links.push({ href, title });
+          marks.push(mark);
+          // An empty link is an element all the same: the piece it is in stays.
+          if (children[k + 1]?.type === 'link_close') pieceHolds = true;
+          break;
+        }
+        case 'link_close':
+          links.pop();
+          marks.pop();
+          break;
+        case 'image':
+          // An image ends a heading or a footnote; what follows it there goes straight into
+          // the container, as in a cell.
+          if (mode === 'textblock') {
+            flow.close();
+            mode = 'container';
+          }
+          // An image is a block: the paragraph around it is split, and a piece that holds
+          // nothing (not even a blank) goes.
+          if (mode === 'paragraph') {
+            split = true;
+            endPiece();
+          }
+          this.image(t, flow, links[links.length - 1]);
+          if (mode === 'paragraph') startPiece();
+          break;
+        default: {
+          const pair = /^(\w+)_(open|close)$/.exec(t.type);
+          const mark = pair ? MARK_OF[pair[1]] : undefined;
+          if (!mark) giveUp('inline token ' + t.type);
+          if (pair![2] === 'open') marks.push(this.marks[mark].create());
+          else marks.pop();
+        }
+      }
+      afterBreak = false;
+    }
+    flush();
+    if (mode === 'paragraph') endPiece();
+  }
+
+  private image(t: Token, flow: Flow, link: LinkInfo | undefined): void {
+    const src = t.attrGet('src') ?? '';
+    if (!isKeptImageSource(src)) giveUp('image that the reader leaves out');
+    const alt = this.md.renderer.renderInlineAsText(t.children ?? [], this.md.options, {});
+    const title = t.attrGet('title');
+    const href = link && isAllowedLinkTarget(link.href) ? link.href : null;
+    const attrs = {
+      src: fromString(src),
+      alt: fromString(alt),
+      title: title === null ? null : fromString(title),
+      href,
+      linkTitle: href === null ? null : link!.title,
+    };
+    flow.block(this.nodes.image.create(attrs));
+  }
+}
+
+// The reader of an editor: its schema and the configured markdown-it of its HTML path.
+const readers = new WeakMap<MarkdownIt, TokenReader>();
+
+export function tokenReader(schema: Schema, md: MarkdownIt): TokenReader {
+  let reader = readers.get(md);
+  if (reader?.schema !== schema) {
+    reader = new TokenReader(schema, md);
+    readers.set(md, reader);
+  }
+  return reader;
+}
