@@ -41,22 +41,39 @@ function compile(term: string, regex: boolean, caseSensitive: boolean): RegExp |
   }
 }
 
-// The matches of one text block at `blockPos`: every character of its searched text keeps the
-// document position it came from, and a non-text inline child reads as one blank.
-function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+// The searched text of a text block: every character keeps the offset in the block it came
+// from, and a non-text inline child reads as one blank. Kept per block node: an edit makes new
+// nodes only for the blocks it touched, so a new term reads the others from here.
+interface BlockText {
+  text: string;
+  offsets: Uint32Array;
+}
+const blockTexts = new WeakMap<PmNode, BlockText>();
+
+function blockText(block: PmNode): BlockText {
+  const cached = blockTexts.get(block);
+  if (cached) return cached;
   let text = '';
-  const positions: number[] = [];
+  const offsets: number[] = [];
   block.forEach((child, offset) => {
-    const childPos = blockPos + 1 + offset;
     if (child.isText) {
       const chars = child.text ?? '';
       text += chars;
-      for (let i = 0; i < chars.length; i++) positions.push(childPos + i);
+      for (let i = 0; i < chars.length; i++) offsets.push(1 + offset + i);
     } else {
       text += ' ';
-      positions.push(childPos);
+      offsets.push(1 + offset);
     }
   });
+  const made = { text, offsets: Uint32Array.from(offsets) };
+  blockTexts.set(block, made);
+  return made;
+}
+
+// The matches of one text block at `blockPos`.
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+  const { text, offsets } = blockText(block);
+  if (!text) return;
   pattern.lastIndex = 0;
   let m: RegExpExecArray | null;
   while ((m = pattern.exec(text)) !== null) {
@@ -64,7 +81,7 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
       pattern.lastIndex = m.index + 1;
       continue;
     }
-    results.push({ from: positions[m.index], to: positions[m.index + m[0].length - 1] + 1, match: m });
+    results.push({ from: blockPos + offsets[m.index], to: blockPos + offsets[m.index + m[0].length - 1] + 1, match: m });
   }
 }
 
@@ -174,8 +191,33 @@ function touchedBlocks(tr: Transaction): Block[] | null {
   return blocks.sort((a, b) => a.from - b.from);
 }
 
+// The first position of the document before `tr` that its steps moved or replaced: the matches
+// wholly before it stay where they are.
+function firstChange(tr: Transaction): number {
+  let first = Infinity;
+  for (const map of tr.mapping.maps) {
+    map.forEach((oldFrom) => {
+      first = Math.min(first, oldFrom);
+    });
+  }
+  return first;
+}
+
+// Two lists in document order, merged.
+function merged(a: SearchMatch[], b: SearchMatch[]): SearchMatch[] {
+  if (!b.length) return a;
+  const out: SearchMatch[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) out.push(a[i].from <= b[j].from ? a[i++] : b[j++]);
+  while (i < a.length) out.push(a[i++]);
+  while (j < b.length) out.push(b[j++]);
+  return out;
+}
+
 // After an edit, the matches of untouched blocks are moved along with the document and only
-// the touched blocks are searched again, so typing costs the blocks it changed.
+// the touched blocks are searched again, so typing costs the blocks it changed. The highlights
+// are moved too, and only those of the touched blocks are made again.
 function follow(tr: Transaction, prev: SearchState): SearchState {
   const blocks = touchedBlocks(tr);
   const pattern = blocks && compile(prev.term, prev.regex, prev.caseSensitive);
@@ -191,21 +233,29 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     }
     return false;
   };
-  const kept: SearchMatch[] = [];
-  let was: SearchMatch | undefined;
-  prev.results.forEach((r, i) => {
+  // Before the first change (and the first touched block) positions are the same.
+  const still = Math.min(firstChange(tr), blocks.length ? blocks[0].from : Infinity);
+  let unmoved = 0;
+  while (unmoved < prev.results.length && prev.results[unmoved].to < still) unmoved++;
+  const kept = prev.results.slice(0, unmoved);
+  let was: SearchMatch | undefined = prev.current < unmoved ? prev.results[prev.current] : undefined;
+  for (let i = unmoved; i < prev.results.length; i++) {
+    const r = prev.results[i];
     const from = tr.mapping.map(r.from, 1);
     const to = tr.mapping.map(r.to, -1);
-    if (from >= to || inside(from)) return;
-    const m = { from, to, match: r.match };
+    if (from >= to || inside(from)) continue;
+    const m = from === r.from && to === r.to ? r : { from, to, match: r.match };
     if (i === prev.current) was = m;
     kept.push(m);
-  });
+  }
   const found: SearchMatch[] = [];
   for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
-  const results = found.length ? [...kept, ...found].sort((a, b) => a.from - b.from) : kept;
+  const results = merged(kept, found);
   const current = prev.current < results.length ? prev.current : 0;
-  if (shownRange(tr.doc, prev.shown)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, prev.shown) };
+  // A large document without a range from the view yet shows its first blocks: made again.
+  if (!prev.shown && shownRange(tr.doc, null)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, null) };
+  const range = prev.shown;
+  const shown = (r: SearchMatch) => !range || (r.to > range[0] && r.from < range[1]);
   const now = results[current];
 
   let deco = prev.deco.map(tr.mapping, tr.doc);
@@ -215,12 +265,13 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   }
   // When the current index now names another match, the current mark moves from one to the other.
   if (was && was !== now) {
-    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current)).add(tr.doc, [matchDeco(was, false)]);
+    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current));
+    if (shown(was)) deco = deco.add(tr.doc, [matchDeco(was, false)]);
   }
   if (now && now !== was && !found.includes(now)) {
     deco = deco.remove(deco.find(now.from, now.to)).add(tr.doc, [matchDeco(now, true)]);
   }
-  const fresh = found.map((r) => matchDeco(r, r === now));
+  const fresh = found.filter((r) => r === now || shown(r)).map((r) => matchDeco(r, r === now));
   if (fresh.length) deco = deco.add(tr.doc, fresh);
   return { ...prev, results, current, deco };
 }
