@@ -5,6 +5,7 @@ import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { changedBlocks } from '../util/changed-blocks';
 import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 
 export interface SearchMatch {
@@ -85,17 +86,41 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
   }
 }
 
+// The matches of each top-level block, at positions from the block's start, for the last
+// pattern it was searched with: a new search over a document most of whose blocks are the ones
+// already searched (after an undo, a replace-all, a change of the current match) reads them here.
+interface BlockHits {
+  key: string;
+  hits: SearchMatch[];
+}
+const hitsCache = new WeakMap<PmNode, BlockHits>();
+
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, key: string, results: SearchMatch[]): void {
+  let cached = hitsCache.get(block);
+  if (!cached || cached.key !== key) {
+    const hits: SearchMatch[] = [];
+    if (block.isTextblock) blockMatches(block, 0, pattern, hits);
+    else {
+      block.descendants((node, pos) => {
+        if (!node.isTextblock) return true;
+        blockMatches(node, pos + 1, pattern, hits);
+        return false;
+      });
+    }
+    cached = { key, hits };
+    hitsCache.set(block, cached);
+  }
+  for (const h of cached.hits) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
+}
+
 // Each text block is searched on its own, so no match crosses from one block into another.
 export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
+  const key = `${pattern.flags}/${pattern.source}`;
   const results: SearchMatch[] = [];
-  doc.descendants((block, blockPos) => {
-    if (!block.isTextblock) return true;
-    blockMatches(block, blockPos, pattern, results);
-    return false;
-  });
+  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, key, results));
   return results;
 }
 
@@ -203,6 +228,21 @@ function firstChange(tr: Transaction): number {
   return first;
 }
 
+// The last position of the document before `tr` that its steps replaced: past it, positions
+// only move by the change of the document's size.
+function lastChange(tr: Transaction): number {
+  let last = -1;
+  const { maps } = tr.mapping;
+  maps.forEach((map, i) => {
+    let end = -1;
+    map.forEach((_oldFrom, oldTo) => {
+      end = Math.max(end, oldTo);
+    });
+    if (end >= 0) last = Math.max(last, i ? tr.mapping.slice(0, i).invert().map(end, 1) : end);
+  });
+  return last;
+}
+
 // Two lists in document order, merged.
 function merged(a: SearchMatch[], b: SearchMatch[]): SearchMatch[] {
   if (!b.length) return a;
@@ -239,12 +279,21 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   while (unmoved < prev.results.length && prev.results[unmoved].to < still) unmoved++;
   const kept = prev.results.slice(0, unmoved);
   let was: SearchMatch | undefined = prev.current < unmoved ? prev.results[prev.current] : undefined;
+  // After the last change and the last touched block, everything moved by the change of size.
+  const past = lastChange(tr);
+  const shift = tr.doc.content.size - tr.before.content.size;
+  const lastTouched = blocks.length ? blocks[blocks.length - 1].to : 0;
   for (let i = unmoved; i < prev.results.length; i++) {
     const r = prev.results[i];
-    const from = tr.mapping.map(r.from, 1);
-    const to = tr.mapping.map(r.to, -1);
-    if (from >= to || inside(from)) continue;
-    const m = from === r.from && to === r.to ? r : { from, to, match: r.match };
+    let m: SearchMatch;
+    if (r.from > past && r.from + shift >= lastTouched) {
+      m = shift ? { from: r.from + shift, to: r.to + shift, match: r.match } : r;
+    } else {
+      const from = tr.mapping.map(r.from, 1);
+      const to = tr.mapping.map(r.to, -1);
+      if (from >= to || inside(from)) continue;
+      m = from === r.from && to === r.to ? r : { from, to, match: r.match };
+    }
     if (i === prev.current) was = m;
     kept.push(m);
   }
@@ -278,12 +327,35 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
 
 const SHOWN_META = 'searchShown';
 
+// The rank of the top-level block holding `pos`.
+function rankAt(doc: PmNode, pos: number): number {
+  let at = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    at += doc.child(i).nodeSize;
+    if (at > pos) return i;
+  }
+  return Math.max(0, doc.childCount - 1);
+}
+
+// The range near the view, moved along with a change. A change over it (a replace-all, its
+// undo) would stretch it over everything it replaced: it then keeps the same blocks by rank.
+function mapShown(tr: Transaction, shown: [number, number]): [number, number] {
+  const from = tr.mapping.map(shown[0], -1);
+  const to = tr.mapping.map(shown[1], 1);
+  if (to - from <= 2 * (shown[1] - shown[0]) + 64) return [from, to];
+  const changed = changedBlocks(tr.before, [tr]);
+  if (!changed) return [from, to];
+  const rank = (r: number) =>
+    r < changed.oldFrom ? r : r >= changed.oldTo ? r + changed.newTo - changed.oldTo : Math.min(r, Math.max(changed.newFrom, changed.newTo - 1));
+  return blockRange(tr.doc, rank(rankAt(tr.before, shown[0])), rank(rankAt(tr.before, Math.max(shown[0], shown[1] - 1))));
+}
+
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
   const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
   let next = prev;
   if (shown !== undefined) next = { ...next, shown };
-  else if (tr.docChanged && next.shown) next = { ...next, shown: [tr.mapping.map(next.shown[0], -1), tr.mapping.map(next.shown[1], 1)] };
+  else if (tr.docChanged && next.shown) next = { ...next, shown: mapShown(tr, next.shown) };
   if (meta) return recompute(tr.doc, { ...next, ...meta }, meta.current ?? prev.current);
   if (tr.docChanged && next.term) return follow(tr, next);
   if (shown !== undefined) return next.term ? { ...next, deco: decorations(tr.doc, next.results, next.current, next.shown) } : next;

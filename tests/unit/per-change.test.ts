@@ -165,6 +165,28 @@ describe('changes in a large document', () => {
     expect(faults).toEqual([]);
   });
 
+  it('replace all and its undo keep the highlights on the blocks near the view, and every match counted', () => {
+    const editor = read(SOURCE);
+    editor.commands.setSearch('le');
+    const { doc } = editor.state;
+    const count = getSearchState(editor.state).results.length;
+    editor.commands.setSearchShown([blockPos(doc, 300), blockPos(doc, 320)]);
+    const near = () => {
+      const { shown, deco } = getSearchState(editor.state);
+      const { doc } = editor.state;
+      return { shown, around: [blockPos(doc, 300), blockPos(doc, 320)], drawn: deco.find().length };
+    };
+    const before = near();
+    editor.commands.searchReplaceAll('les');
+    expect(getSearchState(editor.state).results).toHaveLength(count);
+    const replaced = near();
+    expect(replaced.shown).toEqual(replaced.around);
+    expect(replaced.drawn).toBe(before.drawn);
+    editor.commands.undo();
+    expect(getSearchState(editor.state).results).toHaveLength(count);
+    expect(near()).toEqual(before);
+  });
+
   it('a cell dropped in a table is put back, wherever the table is', () => {
     const editor = read(SOURCE);
     for (const [, rank] of PLACES) {
