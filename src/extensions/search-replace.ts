@@ -42,12 +42,13 @@ function compile(term: string, regex: boolean, caseSensitive: boolean): RegExp |
   }
 }
 
-// The searched text of a text block: every character keeps the offset in the block it came
-// from, and a non-text inline child reads as one blank. Kept per block node: an edit makes new
-// nodes only for the blocks it touched, so a new term reads the others from here.
+// The searched text of a text block: a non-text inline child reads as one blank. Each character
+// keeps the offset in the block it came from: one past its index, unless an inline child with
+// content of its own is there (then `offsets` holds them). Kept per block node: an edit makes
+// new nodes only for the blocks it touched, so a new term reads the others from here.
 interface BlockText {
   text: string;
-  offsets: Uint32Array;
+  offsets: Uint32Array | null;
 }
 const blockTexts = new WeakMap<PmNode, BlockText>();
 
@@ -55,18 +56,21 @@ function blockText(block: PmNode): BlockText {
   const cached = blockTexts.get(block);
   if (cached) return cached;
   let text = '';
-  const offsets: number[] = [];
-  block.forEach((child, offset) => {
-    if (child.isText) {
-      const chars = child.text ?? '';
-      text += chars;
-      for (let i = 0; i < chars.length; i++) offsets.push(1 + offset + i);
-    } else {
-      text += ' ';
-      offsets.push(1 + offset);
-    }
+  let contiguous = true;
+  block.forEach((child) => {
+    text += child.isText ? child.text ?? '' : ' ';
+    if (!child.isText && child.nodeSize !== 1) contiguous = false;
   });
-  const made = { text, offsets: Uint32Array.from(offsets) };
+  let offsets: Uint32Array | null = null;
+  if (!contiguous) {
+    offsets = new Uint32Array(text.length);
+    let at = 0;
+    block.forEach((child, offset) => {
+      const length = child.isText ? child.text?.length ?? 0 : 1;
+      for (let i = 0; i < length; i++) offsets![at++] = 1 + offset + (child.isText ? i : 0);
+    });
+  }
+  const made = { text, offsets };
   blockTexts.set(block, made);
   return made;
 }
@@ -75,6 +79,7 @@ function blockText(block: PmNode): BlockText {
 function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
   const { text, offsets } = blockText(block);
   if (!text) return;
+  const at = (i: number) => blockPos + (offsets ? offsets[i] : 1 + i);
   pattern.lastIndex = 0;
   let m: RegExpExecArray | null;
   while ((m = pattern.exec(text)) !== null) {
@@ -82,35 +87,32 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
       pattern.lastIndex = m.index + 1;
       continue;
     }
-    results.push({ from: blockPos + offsets[m.index], to: blockPos + offsets[m.index + m[0].length - 1] + 1, match: m });
+    results.push({ from: at(m.index), to: at(m.index + m[0].length - 1) + 1, match: m });
   }
 }
 
 // The matches of each top-level block, at positions from the block's start, for the last
-// pattern it was searched with: a new search over a document most of whose blocks are the ones
-// already searched (after an undo, a replace-all, a change of the current match) reads them here.
-interface BlockHits {
-  key: string;
-  hits: SearchMatch[];
-}
-const hitsCache = new WeakMap<PmNode, BlockHits>();
+// pattern searched: a new search over a document most of whose blocks are the ones already
+// searched (after an undo, a replace-all, a change of the current match) reads them here.
+const NO_HITS: SearchMatch[] = [];
+let hits: { key: string; byBlock: WeakMap<PmNode, SearchMatch[]> } = { key: '', byBlock: new WeakMap() };
 
-function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, key: string, results: SearchMatch[]): void {
-  let cached = hitsCache.get(block);
-  if (!cached || cached.key !== key) {
-    const hits: SearchMatch[] = [];
-    if (block.isTextblock) blockMatches(block, 0, pattern, hits);
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+  let own = hits.byBlock.get(block);
+  if (!own) {
+    own = [];
+    if (block.isTextblock) blockMatches(block, 0, pattern, own);
     else {
       block.descendants((node, pos) => {
         if (!node.isTextblock) return true;
-        blockMatches(node, pos + 1, pattern, hits);
+        blockMatches(node, pos + 1, pattern, own!);
         return false;
       });
     }
-    cached = { key, hits };
-    hitsCache.set(block, cached);
+    if (!own.length) own = NO_HITS;
+    hits.byBlock.set(block, own);
   }
-  for (const h of cached.hits) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
+  for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
 }
 
 // Each text block is searched on its own, so no match crosses from one block into another.
@@ -119,8 +121,9 @@ export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensi
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
   const key = `${pattern.flags}/${pattern.source}`;
+  if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
   const results: SearchMatch[] = [];
-  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, key, results));
+  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results));
   return results;
 }
 
