@@ -3,7 +3,7 @@
 import { Extension } from '@tiptap/core';
 import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
-import { Transform } from '@tiptap/pm/transform';
+import type { Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { changedBlocks } from '../util/changed-blocks';
 import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
@@ -382,9 +382,38 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
-// Every match replaced, last to first (the positions still to be replaced stay valid), each
-// top-level block on a scratch document of its own: the range from the first changed block to
-// the last, and what replaces it, the blocks without a match being kept as they are.
+// The matches of a scratch document (positions in it, in order) replaced, text block by text
+// block from the last: each block's inline content is put together once, from the pieces
+// between its matches and their replacements, each taking the marks of its match's first
+// character; one replacement of that content per text block, not one per match.
+function replacedInScratch(scratch: PmNode, own: SearchMatch[], text: string, regex: boolean): PmNode {
+  const { schema } = scratch.type;
+  let doc = scratch;
+  for (let last = own.length - 1; last >= 0; ) {
+    const $at = doc.resolve(own[last].from);
+    const start = $at.start();
+    const block = $at.parent;
+    let first = last;
+    while (first > 0 && own[first - 1].from >= start) first--;
+    let content = Fragment.empty;
+    let at = 0;
+    for (let k = first; k <= last; k++) {
+      const m = own[k];
+      content = content.append(block.content.cut(at, m.from - start));
+      const replacement = expandReplacement(text, m.match, regex);
+      if (replacement) content = content.append(Fragment.from(schema.text(replacement, block.nodeAt(m.from - start)?.marks ?? [])));
+      at = m.to - start;
+    }
+    content = content.append(block.content.cut(at));
+    doc = doc.replace(start, $at.end(), new Slice(content, 0, 0));
+    last = first - 1;
+  }
+  return doc;
+}
+
+// Every match replaced, each top-level block on a scratch document of its own: the range from
+// the first changed block to the last, and what replaces it, the blocks without a match being
+// kept as they are.
 function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): [number, number, Slice] {
   const blocks: PmNode[] = [];
   let from = -1;
@@ -398,14 +427,15 @@ function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex
     }
     const own: SearchMatch[] = [];
     while (i < results.length && results[i].from < end) own.push(results[i++]);
-    const scratch = new Transform(doc.type.create(null, block));
-    for (let k = own.length - 1; k >= 0; k--) {
-      const m = own[k];
-      replaceMatch(scratch, { ...m, from: m.from - pos, to: m.to - pos }, text, regex);
-    }
+    const scratch = replacedInScratch(
+      doc.type.create(null, block),
+      own.map((m) => ({ ...m, from: m.from - pos, to: m.to - pos })),
+      text,
+      regex,
+    );
     if (from < 0) from = pos;
     to = end;
-    scratch.doc.forEach((replaced) => void blocks.push(replaced));
+    scratch.forEach((replaced) => void blocks.push(replaced));
   });
   return [from, to, new Slice(Fragment.fromArray(blocks), 0, 0)];
 }
