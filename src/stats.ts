@@ -1,7 +1,9 @@
 // The statistics panel ("Statistiques"): the figures of the whole document at each rendering,
 // summed from figures kept per top-level block.
-import type { Editor } from '@tiptap/core';
+import { Extension, type Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { Plugin, type Transaction } from '@tiptap/pm/state';
+import { changedBlocks } from './util/changed-blocks';
 
 export interface DocStats {
   words: number;
@@ -113,31 +115,75 @@ function blockFigures(block: PmNode): BlockFigures {
   return figures;
 }
 
-export function computeStats(doc: PmNode): DocStats & { characters: number } {
-  const total = zeroFigures();
-  doc.forEach((block) => {
-    const f = blockFigures(block);
-    total.characters += f.characters;
-    total.words += f.words;
-    total.paragraphs += f.paragraphs;
-    total.listItems += f.listItems;
-    total.links += f.links;
-    total.images += f.images;
-    total.codeBlocks += f.codeBlocks;
-    total.tables += f.tables;
-    total.headings += f.headings;
-    for (let i = 0; i < 6; i++) total.headingsByLevel[i] += f.headingsByLevel[i];
-  });
+// Adds (sign 1) or takes away (sign -1) a block's figures.
+function addFigures(total: BlockFigures, f: BlockFigures, sign: 1 | -1): void {
+  total.characters += sign * f.characters;
+  total.words += sign * f.words;
+  total.paragraphs += sign * f.paragraphs;
+  total.listItems += sign * f.listItems;
+  total.links += sign * f.links;
+  total.images += sign * f.images;
+  total.codeBlocks += sign * f.codeBlocks;
+  total.tables += sign * f.tables;
+  total.headings += sign * f.headings;
+  for (let i = 0; i < 6; i++) total.headingsByLevel[i] += sign * f.headingsByLevel[i];
+}
+
+const copyFigures = (f: BlockFigures): BlockFigures => ({ ...f, headingsByLevel: [...f.headingsByLevel] });
+
+// The sums per document. Each change carries the sums of the document before it over to the
+// one after, through the blocks it replaced: a keystroke costs its block, not the document.
+const totalsCache = new WeakMap<PmNode, BlockFigures>();
+// Past this many changed blocks (a whole document put in), the sums wait until they are asked for.
+const MAX_CARRIED_BLOCKS = 2000;
+
+function totals(doc: PmNode): BlockFigures {
+  let total = totalsCache.get(doc);
+  if (!total) {
+    total = zeroFigures();
+    doc.forEach((block) => addFigures(total!, blockFigures(block), 1));
+    totalsCache.set(doc, total);
+  }
   return total;
+}
+
+/** Carries the document's sums over a transaction, when they are known before it. */
+export function carryFigures(tr: Transaction): void {
+  const before = totalsCache.get(tr.before);
+  if (!before || !tr.docChanged || totalsCache.has(tr.doc)) return;
+  const changed = changedBlocks(tr.before, [tr]);
+  if (!changed || changed.oldTo - changed.oldFrom + changed.newTo - changed.newFrom > MAX_CARRIED_BLOCKS) return;
+  const total = copyFigures(before);
+  for (let i = changed.oldFrom; i < changed.oldTo; i++) addFigures(total, blockFigures(tr.before.child(i)), -1);
+  for (let i = changed.newFrom; i < changed.newTo; i++) addFigures(total, blockFigures(tr.doc.child(i)), 1);
+  totalsCache.set(tr.doc, total);
+}
+
+/** Keeps the figures of the editor's document up to date with each transaction. */
+export const DocumentFigures = Extension.create({
+  name: 'documentFigures',
+  addProseMirrorPlugins() {
+    return [
+      new Plugin({
+        state: {
+          init: () => null,
+          apply: (tr) => {
+            carryFigures(tr);
+            return null;
+          },
+        },
+      }),
+    ];
+  },
+});
+
+export function computeStats(doc: PmNode): DocStats & { characters: number } {
+  return copyFigures(totals(doc));
 }
 
 /** The editor's character count (text size, a blank for each leaf), from the per-block figures. */
 export function characterCount(doc: PmNode): number {
-  let characters = 0;
-  doc.forEach((block) => {
-    characters += blockFigures(block).characters;
-  });
-  return characters;
+  return totals(doc).characters;
 }
 
 export interface Stats {

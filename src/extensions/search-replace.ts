@@ -3,8 +3,9 @@
 import { Extension } from '@tiptap/core';
 import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
-import { Transform } from '@tiptap/pm/transform';
+import type { Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { changedBlocks } from '../util/changed-blocks';
 import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 
 export interface SearchMatch {
@@ -41,22 +42,44 @@ function compile(term: string, regex: boolean, caseSensitive: boolean): RegExp |
   }
 }
 
-// The matches of one text block at `blockPos`: every character of its searched text keeps the
-// document position it came from, and a non-text inline child reads as one blank.
-function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+// The searched text of a text block: a non-text inline child reads as one blank. Each character
+// keeps the offset in the block it came from: one past its index, unless an inline child with
+// content of its own is there (then `offsets` holds them). Kept per block node: an edit makes
+// new nodes only for the blocks it touched, so a new term reads the others from here.
+interface BlockText {
+  text: string;
+  offsets: Uint32Array | null;
+}
+const blockTexts = new WeakMap<PmNode, BlockText>();
+
+function blockText(block: PmNode): BlockText {
+  const cached = blockTexts.get(block);
+  if (cached) return cached;
   let text = '';
-  const positions: number[] = [];
-  block.forEach((child, offset) => {
-    const childPos = blockPos + 1 + offset;
-    if (child.isText) {
-      const chars = child.text ?? '';
-      text += chars;
-      for (let i = 0; i < chars.length; i++) positions.push(childPos + i);
-    } else {
-      text += ' ';
-      positions.push(childPos);
-    }
+  let contiguous = true;
+  block.forEach((child) => {
+    text += child.isText ? child.text ?? '' : ' ';
+    if (!child.isText && child.nodeSize !== 1) contiguous = false;
   });
+  let offsets: Uint32Array | null = null;
+  if (!contiguous) {
+    offsets = new Uint32Array(text.length);
+    let at = 0;
+    block.forEach((child, offset) => {
+      const length = child.isText ? child.text?.length ?? 0 : 1;
+      for (let i = 0; i < length; i++) offsets![at++] = 1 + offset + (child.isText ? i : 0);
+    });
+  }
+  const made = { text, offsets };
+  blockTexts.set(block, made);
+  return made;
+}
+
+// The matches of one text block at `blockPos`.
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+  const { text, offsets } = blockText(block);
+  if (!text) return;
+  const at = (i: number) => blockPos + (offsets ? offsets[i] : 1 + i);
   pattern.lastIndex = 0;
   let m: RegExpExecArray | null;
   while ((m = pattern.exec(text)) !== null) {
@@ -64,8 +87,32 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
       pattern.lastIndex = m.index + 1;
       continue;
     }
-    results.push({ from: positions[m.index], to: positions[m.index + m[0].length - 1] + 1, match: m });
+    results.push({ from: at(m.index), to: at(m.index + m[0].length - 1) + 1, match: m });
   }
+}
+
+// The matches of each top-level block, at positions from the block's start, for the last
+// pattern searched: a new search over a document most of whose blocks are the ones already
+// searched (after an undo, a replace-all, a change of the current match) reads them here.
+const NO_HITS: SearchMatch[] = [];
+let hits: { key: string; byBlock: WeakMap<PmNode, SearchMatch[]> } = { key: '', byBlock: new WeakMap() };
+
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+  let own = hits.byBlock.get(block);
+  if (!own) {
+    own = [];
+    if (block.isTextblock) blockMatches(block, 0, pattern, own);
+    else {
+      block.descendants((node, pos) => {
+        if (!node.isTextblock) return true;
+        blockMatches(node, pos + 1, pattern, own!);
+        return false;
+      });
+    }
+    if (!own.length) own = NO_HITS;
+    hits.byBlock.set(block, own);
+  }
+  for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
 }
 
 // Each text block is searched on its own, so no match crosses from one block into another.
@@ -73,12 +120,10 @@ export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensi
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
+  const key = `${pattern.flags}/${pattern.source}`;
+  if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
   const results: SearchMatch[] = [];
-  doc.descendants((block, blockPos) => {
-    if (!block.isTextblock) return true;
-    blockMatches(block, blockPos, pattern, results);
-    return false;
-  });
+  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results));
   return results;
 }
 
@@ -174,8 +219,48 @@ function touchedBlocks(tr: Transaction): Block[] | null {
   return blocks.sort((a, b) => a.from - b.from);
 }
 
+// The first position of the document before `tr` that its steps moved or replaced: the matches
+// wholly before it stay where they are.
+function firstChange(tr: Transaction): number {
+  let first = Infinity;
+  for (const map of tr.mapping.maps) {
+    map.forEach((oldFrom) => {
+      first = Math.min(first, oldFrom);
+    });
+  }
+  return first;
+}
+
+// The last position of the document before `tr` that its steps replaced: past it, positions
+// only move by the change of the document's size.
+function lastChange(tr: Transaction): number {
+  let last = -1;
+  const { maps } = tr.mapping;
+  maps.forEach((map, i) => {
+    let end = -1;
+    map.forEach((_oldFrom, oldTo) => {
+      end = Math.max(end, oldTo);
+    });
+    if (end >= 0) last = Math.max(last, i ? tr.mapping.slice(0, i).invert().map(end, 1) : end);
+  });
+  return last;
+}
+
+// Two lists in document order, merged.
+function merged(a: SearchMatch[], b: SearchMatch[]): SearchMatch[] {
+  if (!b.length) return a;
+  const out: SearchMatch[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) out.push(a[i].from <= b[j].from ? a[i++] : b[j++]);
+  while (i < a.length) out.push(a[i++]);
+  while (j < b.length) out.push(b[j++]);
+  return out;
+}
+
 // After an edit, the matches of untouched blocks are moved along with the document and only
-// the touched blocks are searched again, so typing costs the blocks it changed.
+// the touched blocks are searched again, so typing costs the blocks it changed. The highlights
+// are moved too, and only those of the touched blocks are made again.
 function follow(tr: Transaction, prev: SearchState): SearchState {
   const blocks = touchedBlocks(tr);
   const pattern = blocks && compile(prev.term, prev.regex, prev.caseSensitive);
@@ -191,21 +276,38 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     }
     return false;
   };
-  const kept: SearchMatch[] = [];
-  let was: SearchMatch | undefined;
-  prev.results.forEach((r, i) => {
-    const from = tr.mapping.map(r.from, 1);
-    const to = tr.mapping.map(r.to, -1);
-    if (from >= to || inside(from)) return;
-    const m = { from, to, match: r.match };
+  // Before the first change (and the first touched block) positions are the same.
+  const still = Math.min(firstChange(tr), blocks.length ? blocks[0].from : Infinity);
+  let unmoved = 0;
+  while (unmoved < prev.results.length && prev.results[unmoved].to < still) unmoved++;
+  const kept = prev.results.slice(0, unmoved);
+  let was: SearchMatch | undefined = prev.current < unmoved ? prev.results[prev.current] : undefined;
+  // After the last change and the last touched block, everything moved by the change of size.
+  const past = lastChange(tr);
+  const shift = tr.doc.content.size - tr.before.content.size;
+  const lastTouched = blocks.length ? blocks[blocks.length - 1].to : 0;
+  for (let i = unmoved; i < prev.results.length; i++) {
+    const r = prev.results[i];
+    let m: SearchMatch;
+    if (r.from > past && r.from + shift >= lastTouched) {
+      m = shift ? { from: r.from + shift, to: r.to + shift, match: r.match } : r;
+    } else {
+      const from = tr.mapping.map(r.from, 1);
+      const to = tr.mapping.map(r.to, -1);
+      if (from >= to || inside(from)) continue;
+      m = from === r.from && to === r.to ? r : { from, to, match: r.match };
+    }
     if (i === prev.current) was = m;
     kept.push(m);
-  });
+  }
   const found: SearchMatch[] = [];
   for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
-  const results = found.length ? [...kept, ...found].sort((a, b) => a.from - b.from) : kept;
+  const results = merged(kept, found);
   const current = prev.current < results.length ? prev.current : 0;
-  if (shownRange(tr.doc, prev.shown)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, prev.shown) };
+  // A large document without a range from the view yet shows its first blocks: made again.
+  if (!prev.shown && shownRange(tr.doc, null)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, null) };
+  const range = prev.shown;
+  const shown = (r: SearchMatch) => !range || (r.to > range[0] && r.from < range[1]);
   const now = results[current];
 
   let deco = prev.deco.map(tr.mapping, tr.doc);
@@ -215,24 +317,48 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   }
   // When the current index now names another match, the current mark moves from one to the other.
   if (was && was !== now) {
-    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current)).add(tr.doc, [matchDeco(was, false)]);
+    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current));
+    if (shown(was)) deco = deco.add(tr.doc, [matchDeco(was, false)]);
   }
   if (now && now !== was && !found.includes(now)) {
     deco = deco.remove(deco.find(now.from, now.to)).add(tr.doc, [matchDeco(now, true)]);
   }
-  const fresh = found.map((r) => matchDeco(r, r === now));
+  const fresh = found.filter((r) => r === now || shown(r)).map((r) => matchDeco(r, r === now));
   if (fresh.length) deco = deco.add(tr.doc, fresh);
   return { ...prev, results, current, deco };
 }
 
 const SHOWN_META = 'searchShown';
 
+// The rank of the top-level block holding `pos`.
+function rankAt(doc: PmNode, pos: number): number {
+  let at = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    at += doc.child(i).nodeSize;
+    if (at > pos) return i;
+  }
+  return Math.max(0, doc.childCount - 1);
+}
+
+// The range near the view, moved along with a change. A change over it (a replace-all, its
+// undo) would stretch it over everything it replaced: it then keeps the same blocks by rank.
+function mapShown(tr: Transaction, shown: [number, number]): [number, number] {
+  const from = tr.mapping.map(shown[0], -1);
+  const to = tr.mapping.map(shown[1], 1);
+  if (to - from <= 2 * (shown[1] - shown[0]) + 64) return [from, to];
+  const changed = changedBlocks(tr.before, [tr]);
+  if (!changed) return [from, to];
+  const rank = (r: number) =>
+    r < changed.oldFrom ? r : r >= changed.oldTo ? r + changed.newTo - changed.oldTo : Math.min(r, Math.max(changed.newFrom, changed.newTo - 1));
+  return blockRange(tr.doc, rank(rankAt(tr.before, shown[0])), rank(rankAt(tr.before, Math.max(shown[0], shown[1] - 1))));
+}
+
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
   const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
   let next = prev;
   if (shown !== undefined) next = { ...next, shown };
-  else if (tr.docChanged && next.shown) next = { ...next, shown: [tr.mapping.map(next.shown[0], -1), tr.mapping.map(next.shown[1], 1)] };
+  else if (tr.docChanged && next.shown) next = { ...next, shown: mapShown(tr, next.shown) };
   if (meta) return recompute(tr.doc, { ...next, ...meta }, meta.current ?? prev.current);
   if (tr.docChanged && next.term) return follow(tr, next);
   if (shown !== undefined) return next.term ? { ...next, deco: decorations(tr.doc, next.results, next.current, next.shown) } : next;
@@ -256,9 +382,38 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
-// Every match replaced, last to first (the positions still to be replaced stay valid), each
-// top-level block on a scratch document of its own: the range from the first changed block to
-// the last, and what replaces it, the blocks without a match being kept as they are.
+// The matches of a scratch document (positions in it, in order) replaced, text block by text
+// block from the last: each block's inline content is put together once, from the pieces
+// between its matches and their replacements, each taking the marks of its match's first
+// character; one replacement of that content per text block, not one per match.
+function replacedInScratch(scratch: PmNode, own: SearchMatch[], text: string, regex: boolean): PmNode {
+  const { schema } = scratch.type;
+  let doc = scratch;
+  for (let last = own.length - 1; last >= 0; ) {
+    const $at = doc.resolve(own[last].from);
+    const start = $at.start();
+    const block = $at.parent;
+    let first = last;
+    while (first > 0 && own[first - 1].from >= start) first--;
+    let content = Fragment.empty;
+    let at = 0;
+    for (let k = first; k <= last; k++) {
+      const m = own[k];
+      content = content.append(block.content.cut(at, m.from - start));
+      const replacement = expandReplacement(text, m.match, regex);
+      if (replacement) content = content.append(Fragment.from(schema.text(replacement, block.nodeAt(m.from - start)?.marks ?? [])));
+      at = m.to - start;
+    }
+    content = content.append(block.content.cut(at));
+    doc = doc.replace(start, $at.end(), new Slice(content, 0, 0));
+    last = first - 1;
+  }
+  return doc;
+}
+
+// Every match replaced, each top-level block on a scratch document of its own: the range from
+// the first changed block to the last, and what replaces it, the blocks without a match being
+// kept as they are.
 function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): [number, number, Slice] {
   const blocks: PmNode[] = [];
   let from = -1;
@@ -272,14 +427,15 @@ function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex
     }
     const own: SearchMatch[] = [];
     while (i < results.length && results[i].from < end) own.push(results[i++]);
-    const scratch = new Transform(doc.type.create(null, block));
-    for (let k = own.length - 1; k >= 0; k--) {
-      const m = own[k];
-      replaceMatch(scratch, { ...m, from: m.from - pos, to: m.to - pos }, text, regex);
-    }
+    const scratch = replacedInScratch(
+      doc.type.create(null, block),
+      own.map((m) => ({ ...m, from: m.from - pos, to: m.to - pos })),
+      text,
+      regex,
+    );
     if (from < 0) from = pos;
     to = end;
-    scratch.doc.forEach((replaced) => void blocks.push(replaced));
+    scratch.forEach((replaced) => void blocks.push(replaced));
   });
   return [from, to, new Slice(Fragment.fromArray(blocks), 0, 0)];
 }

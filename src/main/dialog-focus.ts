@@ -11,10 +11,25 @@ function focusables(dialog: HTMLElement): HTMLElement[] {
   return Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(visible);
 }
 
+// Asked at every key press: the dialogs are looked for around the document's text, whose
+// thousands of elements hold none.
+const skipText: NodeFilter = {
+  acceptNode: (node) =>
+    (node as Element).classList.contains('ProseMirror')
+      ? NodeFilter.FILTER_REJECT
+      : (node as Element).classList.contains('modal-overlay')
+        ? NodeFilter.FILTER_ACCEPT
+        : NodeFilter.FILTER_SKIP,
+};
+
 /** The dialog shown on top, if any (the last one in the page's order). */
 export function openDialog(): HTMLElement | null {
-  const shown = Array.from(document.querySelectorAll<HTMLElement>('.modal-overlay')).filter((el) => !el.hidden);
-  return shown.at(-1) ?? null;
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT, skipText);
+  let shown: HTMLElement | null = null;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!(node as HTMLElement).hidden) shown = node as HTMLElement;
+  }
+  return shown;
 }
 
 /** Shows the dialog and gives the focus to `target`, or to its first control. */

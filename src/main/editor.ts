@@ -11,7 +11,9 @@ import { FootnoteDefinition, FootnoteReference } from '../extensions/footnotes';
 import { SearchReplace, getSearchState } from '../extensions/search-replace';
 import { EditorShortcuts } from '../extensions/shortcuts';
 import { SubscriptMd, SuperscriptMd } from '../extensions/sup-sub';
+import { withTouchedTableRepair } from '../extensions/table-fix';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
+import { DocumentFigures } from '../stats';
 import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, ImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
@@ -39,6 +41,14 @@ export interface EditorSetup {
   autofocus?: boolean;
 }
 
+// Table editing as the table extension has it, its repair after each change limited to the
+// top-level blocks the change touched.
+const TableEditing = TableMd.extend({
+  addProseMirrorPlugins() {
+    return withTouchedTableRepair(this.parent?.() ?? []);
+  },
+});
+
 export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, searchReplace?: AnyExtension): AnyExtension[] {
   return [
     StarterKit.configure({ heading: { levels: [1, 2, 3, 4, 5, 6] }, codeBlock: false, code: false }),
@@ -55,11 +65,12 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
     ImageMd.configure({ inline: false }),
     TaskListMd,
     TaskItem.configure({ nested: true }),
-    TableMd.configure({ View: MdTableView, resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),
+    TableEditing.configure({ View: MdTableView, resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),
     TableRow,
     TableCellMd,
     TableHeaderMd,
     CharacterCount.configure({ limit: null, mode: 'textSize' }),
+    DocumentFigures,
     SuperscriptMd,
     SubscriptMd,
     AutoClosePairs.configure({ enabled: prefs.autoClosePairs }),

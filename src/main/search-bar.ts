@@ -29,9 +29,33 @@ export function updateSearchCount(): void {
 }
 
 export function runSearch(): void {
+  searchQueued = false;
   if (!ed) return;
   ed.commands.setSearch(searchInput()?.value ?? '', regexBox()?.checked ?? false);
   updateSearchCount();
+}
+
+// Typing in the field searches the whole document at most once per frame: the first key press
+// of a frame searches at once, later ones in the same frame wait for the next. Anything that
+// uses the matches first brings the search up to date with the field.
+let searchQueued = false;
+let searchedThisFrame = false;
+
+function queueSearch(): void {
+  if (!searchedThisFrame) {
+    runSearch();
+    searchedThisFrame = true;
+    requestAnimationFrame(() => {
+      searchedThisFrame = false;
+      if (searchQueued) runSearch();
+    });
+    return;
+  }
+  searchQueued = true;
+}
+
+function flushSearch(): void {
+  if (searchQueued) runSearch();
 }
 
 export function openSearch(): void {
@@ -47,6 +71,7 @@ export function openSearch(): void {
 }
 
 export function closeSearch(): void {
+  searchQueued = false;
   const el = bar();
   if (el) el.hidden = true;
   if (!ed) return;
@@ -116,6 +141,7 @@ function revealCurrentMatch(editor: Editor): void {
 // One step to the next (1) or previous (-1) match, then the counter.
 export function searchStep(delta: 1 | -1): void {
   if (!ed) return;
+  flushSearch();
   if (ed.commands.searchGoto(delta)) revealCurrentMatch(ed);
   updateSearchCount();
 }
@@ -133,16 +159,18 @@ export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   exposeViews({ openSearch, closeSearch, searchStep, isSearchOpen, openWikilink });
   const el = bar();
   if (!el) return;
-  searchInput()?.addEventListener('input', runSearch);
+  searchInput()?.addEventListener('input', queueSearch);
   regexBox()?.addEventListener('change', runSearch);
   byId('search-next')?.addEventListener('click', () => searchStep(1));
   byId('search-prev')?.addEventListener('click', () => searchStep(-1));
   byId('search-replace')?.addEventListener('click', () => {
+    flushSearch();
     // The match that becomes current is the one the next press replaces: it must be seen.
     if (editor.commands.searchReplaceCurrent(replaceText())) revealCurrentMatch(editor);
     updateSearchCount();
   });
   byId('search-replace-all')?.addEventListener('click', () => {
+    flushSearch();
     editor.commands.searchReplaceAll(replaceText());
     updateSearchCount();
   });

@@ -40,17 +40,28 @@ test('the search bar counts, moves, replaces and closes', async (app) => {
   assert.equal(await app.evaluate(MARKDOWN), 'nord-sud, ouest et nord');
   assert.equal(await app.evaluate(COUNT), '2 / 2', 'the following match is current');
 
+  // several changes of the field in one frame, then a step at once: the step uses the last text
+  assert.equal(await app.evaluate(`(() => {
+    const i = document.getElementById('search-input');
+    for (const text of ['o', 'ou', 'ouest']) { i.value = text; i.dispatchEvent(new Event('input')); }
+    document.getElementById('search-next').click();
+    return ${COUNT};
+  })()`), '1 / 1');
+  await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = 'nord'; i.dispatchEvent(new Event('input')); })()`);
+  await app.waitFor(`${COUNT} === '1 / 2'`, 3000);
+
   // pattern mode with groups
   await app.click('#search-regex');
   await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = '(\\\\w+)-(\\\\w+)'; i.dispatchEvent(new Event('input')); })()`);
-  assert.equal(await app.evaluate(COUNT), '1 / 1');
+  // typing searches at most once a frame: a second change in the same frame is searched at the next
+  await app.waitFor(`${COUNT} === '1 / 1'`, 3000);
   await app.evaluate(`document.getElementById('replace-input').value = '$2-$1'`);
   await app.click('#search-replace-all');
   assert.equal(await app.evaluate(MARKDOWN), 'sud-nord, ouest et nord');
 
   // an unfinished pattern finds nothing and says nothing
   await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = '('; i.dispatchEvent(new Event('input')); })()`);
-  assert.equal(await app.evaluate(COUNT), '0 / 0');
+  await app.waitFor(`${COUNT} === '0 / 0'`, 3000);
 
   await app.click('#search-input');
   await app.key('Escape');

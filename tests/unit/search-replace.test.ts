@@ -126,6 +126,26 @@ describe('search commands', () => {
     expect(editor.state.doc.textContent).toBe('foo-bar');
   });
 
+  // Replace all puts each text block together once: the same document as replacing the matches
+  // one at a time, whatever the marks, leaves and nesting around them (with replacements that
+  // make no new match, which one at a time would replace too).
+  it.each([
+    ['plain, in marks, code, a footnote and a list', 'un **gras de** et *de*[^n] de `de`\n\n- de\n  - sous de de\n\n[^n]: note de', 'de', false, 'Tout'],
+    ['emptied, across a hard break', 'ligne de\\\nde suite, de de', 'e\\s*d', true, ''],
+    ['groups, in a table and a quote', '| de | ede |\n| --- | --- |\n| dede | d e |\n\n> de **d**e', '(d)(e)', true, '[$2$1]'],
+  ])('replace all, %s, as one replacement after another', (_, markdown, term, regex, text) => {
+    const all = read(markdown);
+    all.commands.setSearch(term, regex);
+    all.commands.searchReplaceAll(text);
+    const one = read(markdown);
+    one.commands.setSearch(term, regex);
+    const count = state(one).results.length;
+    expect(count).toBeGreaterThan(2);
+    for (let i = 0; i < count; i++) one.commands.searchReplaceCurrent(text);
+    expect(all.state.doc.toJSON()).toEqual(one.state.doc.toJSON());
+    expect(write(all)).toBe(write(one));
+  });
+
   it('without a match the commands do nothing and say so', () => {
     const editor = read('abc');
     editor.commands.setSearch('zz');
