@@ -385,6 +385,13 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     windowPlugin({ apart: apartEnds, view: () => ({
       update: (view, prev) => {
         const range = stateRange(view.state);
+        // A redrawn block that held the selection of a blurred editor leaves the browser's
+        // selection between blocks that are not drawn, which the browser then searches through
+        // for a place to show it: the editor puts its selection back when it gets the focus.
+        if (range && view.state.doc !== prev.doc && !view.hasFocus()) {
+          const selection = document.getSelection();
+          if (selection?.rangeCount && view.dom.contains(selection.anchorNode)) selection.removeAllRanges();
+        }
         const now = renderWindowKey.getState(view.state);
         const before = renderWindowKey.getState(prev);
         if (now?.layout !== before?.layout || !range !== !stateRange(prev)) applyPadding(view.state, pendingAnchor);

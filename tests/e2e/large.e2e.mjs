@@ -71,6 +71,15 @@ test('a large document draws near the view, jumps, prints whole and saves what i
   await app.evaluate(`${WS}.saveFile()`);
   assert.equal(fs.readFileSync(file, 'utf8'), `${TEXT} Ajout final.`);
 
+  // Replace-all from the search bar's button, the editor losing the focus to it, then its undo.
+  await app.evaluate(`(() => { window.pennaroViews.openSearch(); const input = document.getElementById('search-input'); input.value = 'texte'; input.dispatchEvent(new Event('input')); document.getElementById('replace-input').value = 'mot'; })()`);
+  await app.waitFor(`/^1 \\/ \\d+$/.test(document.getElementById('search-count').textContent)`, 5000);
+  await app.click('#search-replace-all');
+  await app.waitFor(`document.getElementById('search-count').textContent === '0 / 0'`, 10000);
+  await app.evaluate(`${EDITOR}.commands.undo()`);
+  assert.equal(await app.evaluate(`${EDITOR}.storage.markdown.getMarkdown()`), `${TEXT} Ajout final.`);
+  await app.evaluate(`document.getElementById('search-close').click()`);
+
   // Print lays out every block, without the padding that stands for the others on screen.
   await app.client.Emulation.setEmulatedMedia({ media: 'print' });
   await app.evaluate(`window.dispatchEvent(new Event('beforeprint'))`);
