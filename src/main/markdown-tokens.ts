@@ -186,26 +186,10 @@ export class TokenReader {
         }
         return i + 3;
       }
-      case 'heading_open': {
-        const inline = tokens[i + 1];
-        if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'heading_close') giveUp('heading without inline');
-        flow.close();
-        flow.note('block');
-        flow.open = new Textblock(nodes.heading, { level: Number(t.tag.slice(1)) });
-        this.inline(inline.children ?? [], flow, 'textblock');
-        flow.close();
-        return i + 3;
-      }
-      case 'footnote_def_open': {
-        const inline = tokens[i + 1];
-        if (inline?.type !== 'inline' || tokens[i + 2]?.type !== 'footnote_def_close') giveUp('footnote without inline');
-        flow.close();
-        flow.note('block');
-        flow.open = new Textblock(nodes.footnoteDefinition, { label: String(t.meta?.label ?? '') });
-        this.inline(inline.children ?? [], flow, 'textblock');
-        flow.close();
-        return i + 3;
-      }
+      case 'heading_open':
+        return this.textblock(tokens, i, flow, 'heading', new Textblock(nodes.heading, { level: Number(t.tag.slice(1)) }));
+      case 'footnote_def_open':
+        return this.textblock(tokens, i, flow, 'footnote', new Textblock(nodes.footnoteDefinition, { label: String(t.meta?.label ?? '') }));
       case 'blockquote_open': {
         const { flow: inner, next } = this.container(tokens, i, 'blockquote_close');
         flow.block(this.fill(nodes.blockquote, null, inner.blocks));
@@ -346,6 +330,18 @@ export class TokenReader {
   // "textblock" fills the block already open (a heading, a footnote), which an image ends;
   // "container" puts the content straight into the container, as the HTML reader does with
   // a tight item's or a cell's text.
+  // A block of one inline run between its open and close tokens (a heading, a footnote).
+  private textblock(tokens: Token[], i: number, flow: Flow, what: string, block: Textblock): number {
+    const inline = tokens[i + 1];
+    if (inline?.type !== 'inline' || tokens[i + 2]?.type !== tokens[i].type.replace(/_open$/, '_close')) giveUp(`${what} without inline`);
+    flow.close();
+    flow.note('block');
+    flow.open = block;
+    this.inline(inline.children ?? [], flow, 'textblock');
+    flow.close();
+    return i + 3;
+  }
+
   private inline(children: Token[], flow: Flow, blockMode: 'paragraph' | 'textblock' | 'container'): void {
     let mode = blockMode;
     const { schema } = this;

@@ -97,17 +97,6 @@ interface PluginHooks {
   view(editorView: EditorView): { update(view: EditorView, prev: EditorState): void; destroy(): void };
 }
 
-// Where the blocks of ranks [first, last] start and end.
-function spanOf(doc: PmNode, range: Range): [number, number] {
-  let pos = 0;
-  let from = 0;
-  for (let i = 0; i <= range[1] && i < doc.childCount; i++) {
-    if (i === range[0]) from = pos;
-    pos += doc.child(i).nodeSize;
-  }
-  return [from, pos];
-}
-
 // Whether a change reaches outside the positions [from, to] of the document before it.
 function changesOutside(tr: Transaction, span: [number, number]): boolean {
   let [from, to] = span;
@@ -127,7 +116,7 @@ function changesOutside(tr: Transaction, span: [number, number]): boolean {
 // are marked and those it pushed out are not, so the drawn blocks are exactly the range's.
 function followChange(decorations: DecorationSet, tr: Transaction, doc: PmNode, range: Range): DecorationSet {
   let set = decorations.map(tr.mapping, doc);
-  const [from, to] = spanOf(doc, range);
+  const [from, to] = blockRange(doc, range[0], range[1]);
   const marked = new Set(set.find(from, to).map((d) => d.from));
   const missing: Decoration[] = [];
   let pos = from;
@@ -159,7 +148,7 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
           return make(state, range, layout);
         }
         if (!tr.docChanged) return value;
-        const outside = old.doc.childCount !== state.doc.childCount || changesOutside(tr, spanOf(old.doc, range));
+        const outside = old.doc.childCount !== state.doc.childCount || changesOutside(tr, blockRange(old.doc, range[0], range[1]));
         return { ...value, decorations: followChange(value.decorations, tr, state.doc, range), layout: value.layout + (outside ? 1 : 0) };
       },
     },
