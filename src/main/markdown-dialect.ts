@@ -5,6 +5,7 @@ import Table, { TableView } from '@tiptap/extension-table';
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
+import type { Token } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 import { Markdown } from 'tiptap-markdown';
 import TaskList from '@tiptap/extension-task-list';
@@ -131,9 +132,28 @@ export const TableMd = Table.extend({
   },
 });
 
+// An ordered list is not a task list: its items are hidden from the task-list rule, so that an
+// ordered item opening with "[ ] " keeps that text. The rule looks for "list_item_open" tokens.
+const HIDDEN_ITEM = 'ordered_list_item_open';
+
+function hideOrderedItems(state: { tokens: Token[] }): void {
+  const lists: string[] = [];
+  for (const token of state.tokens) {
+    if (token.type === 'bullet_list_open' || token.type === 'ordered_list_open') lists.push(token.type);
+    else if (token.type === 'bullet_list_close' || token.type === 'ordered_list_close') lists.pop();
+    else if (token.type === 'list_item_open' && lists[lists.length - 1] === 'ordered_list_open') token.type = HIDDEN_ITEM;
+  }
+}
+
+function showOrderedItems(state: { tokens: Token[] }): void {
+  for (const token of state.tokens) if (token.type === HIDDEN_ITEM) token.type = 'list_item_open';
+}
+
 // tiptap-markdown adds the task-list rule again before every parse; once is enough.
 function taskListPlugin(md: MarkdownIt): void {
   md.use(taskLists);
+  md.core.ruler.before('github-task-lists', 'ordered-items-hidden', hideOrderedItems);
+  md.core.ruler.after('github-task-lists', 'ordered-items-shown', showOrderedItems);
 }
 
 export const TaskListMd = TaskList.extend({

@@ -9,7 +9,7 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 
-type ListState = MarkdownSerializerState & { inTightList?: boolean; flushClose(size?: number): void };
+type ListState = MarkdownSerializerState & { inTightList?: boolean; out: string; flushClose(size?: number): void };
 
 const LISTS = new Set(['bulletList', 'orderedList', 'taskList']);
 const BULLETED = new Set(['bulletList', 'taskList']);
@@ -54,8 +54,17 @@ export function serializeItemContent(state: ListState, item: PmNode): void {
   }
 }
 
-export function serializeListItem(state: MarkdownSerializerState, node: PmNode): void {
-  serializeItemContent(state as ListState, node);
+// A checkbox's "[ ] " or "[x] " opening an ordered item is text there (an ordered list is not a
+// task list): it is written as it reads, without the backslashes that text brackets get.
+const OPENING_BOX = /^\\\[([ xX])\\\] $/;
+
+export function serializeListItem(serializer: MarkdownSerializerState, node: PmNode, parent?: PmNode): void {
+  const state = serializer as ListState;
+  const start = state.out.length;
+  serializeItemContent(state, node);
+  if (parent?.type.name !== 'orderedList') return;
+  const box = OPENING_BOX.exec(state.out.slice(start, start + 6));
+  if (box) state.out = state.out.slice(0, start) + `[${box[1]}] ` + state.out.slice(start + 6);
 }
 
 export function serializeTaskItem(state: MarkdownSerializerState, node: PmNode): void {

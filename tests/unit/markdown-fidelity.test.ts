@@ -1,7 +1,8 @@
 // What a document says survives reading and saving: each text is read into the editor and
 // written back as expected, and writing that text again gives it unchanged.
 import { describe, expect, test } from 'vitest';
-import { link, doc, img, li, node, p, t, tasks, task, ul } from './doc-builders';
+import type { JSONContent } from '@tiptap/core';
+import { link, doc, img, li, node, ol, p, quote, t, tasks, task, ul } from './doc-builders';
 import { read, roundTrip, writeDoc } from './editor-fixture';
 
 type Case = [name: string, input: string, written: string];
@@ -77,6 +78,27 @@ const cases: Record<string, Case[]> = {
 describe.each(Object.entries(cases))('%s', (_group, rows) => {
   test.each(rows)('%s', (_name, input, written) => {
     expect(roundTrip(input)).toBe(written);
+    expect(roundTrip(written)).toBe(written);
+  });
+});
+
+// Texts whose document is read right, as written here, and written back as they read.
+type Shaped = [name: string, input: string, shape: JSONContent, written: string];
+const shaped: Record<string, Shaped[]> = {
+  'an ordered item opening with a checkbox’s text keeps it as text': [
+    ['unchecked', '1. [ ] a', doc(ol(1, true, li(p(t('[ ] a'))))), '1. [ ] a'],
+    ['checked, in a list that goes on', '1. [x] a\n2. [X] b\n3. c', doc(ol(1, true, li(p(t('[x] a'))), li(p(t('[X] b'))), li(p(t('c'))))), '1. [x] a\n2. [X] b\n3. c'],
+    ['in a quote, with a task list inside', '> 3) [ ] a\n>    - [ ] b', doc(quote(ol(3, true, li(p(t('[ ] a')), tasks(task(false, p(t('b')))))))), '> 3. [ ] a\n>    - [ ] b'],
+    ['a bullet item’s text stays escaped', '- \\[ \\] a', doc(ul(true, li(p(t('[ ] a'))))), '- \\[ \\] a'],
+    ['brackets under a mark stay escaped', '1. *[ ] a*', doc(ol(1, true, li(p(t('[ ] a', 'italic'))))), '1. *\\[ \\] a*'],
+  ],
+};
+
+describe.each(Object.entries(shaped))('%s', (_group, rows) => {
+  test.each(rows)('%s', (_name, input, shape, written) => {
+    expect(read(input).getJSON()).toMatchObject(shape);
+    expect(roundTrip(input)).toBe(written);
+    expect(read(written).getJSON()).toMatchObject(shape);
     expect(roundTrip(written)).toBe(written);
   });
 });

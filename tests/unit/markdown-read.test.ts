@@ -130,7 +130,9 @@ describe('reader: rule order', () => {
       'paragraph',
     ]);
     const core = names(md.core.ruler);
-    expect(core.slice(core.indexOf('inline'), core.indexOf('linkify') + 1)).toEqual(['inline', 'github-task-lists', 'linkify']);
+    expect(core.slice(core.indexOf('inline'), core.indexOf('linkify') + 1)).toEqual([
+      'inline', 'ordered-items-hidden', 'github-task-lists', 'ordered-items-shown', 'linkify',
+    ]);
     expect(core.filter((n) => n === 'github-task-lists')).toHaveLength(1);
   });
 });

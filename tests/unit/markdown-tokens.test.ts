@@ -123,6 +123,7 @@ const DIALECT: Record<string, string> = {
   'hard breaks, inside marks too': 'a\\\nb  \n*c\\\nd*',
   'items opening with another block': '- ```\n  x\n  ```\n- > q\n- # h\n- ***\n- ![i](i.png)\n-\n  | a |\n  |---|\n  | b |',
   'tight and loose lists, nested': '- a\n  - b\n\n    c\n- d\n\n1. x\n2. y\n\n7) z\n\n- ![a](a.png)\n\n- ![b](b.png)',
+  'ordered items opening with a checkbox’s text': '1. [ ] a\n2. [x] b\n3. c\n\n> 1) [X] d\n>    - [ ] e',
   'mixed task lists split into runs': '- [ ] a\n- b\n- [x] c\n  - [X] d\n  - e\n\n- [ ] f\n\n- g',
   'images lifted out of links, emphasis and paragraphs': 'x [![a](a.png "t")](u "lt") y *e ![b](b.png) f* ![c](c.png)\n![d](d.png)\n\n**![e](e.png)**',
   'images in tight items and cells': '- x [![a](a.png)](javascript:alert) y\n- ![b](b.png) z\n- [ ] t *![b](b.png)* z\n\n| ![c](c.png) t | u ![d](d.png) |\n|---|---|\n| [![e](e.png)](v) | |',
@@ -140,7 +141,6 @@ const DIALECT: Record<string, string> = {
 
 // Constructs that the token reader leaves to the HTML path.
 const LEFT: Record<string, string> = {
-  'task items in an ordered list': '1. [ ] a\n2. b',
   'an image without a source': 'a ![b]() c',
   'a badge opening a tight item': '- [![a](a.png)](u) b\n- *![c](c.png)*',
   'an address inside a link': '[a <http://b.c> d](u)',
