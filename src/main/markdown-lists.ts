@@ -9,7 +9,7 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
 
-type ListState = MarkdownSerializerState & { inTightList?: boolean; out: string; flushClose(size?: number): void };
+type ListState = MarkdownSerializerState & { inTightList?: boolean; out: string; closed: PmNode | null; flushClose(size?: number): void };
 
 const LISTS = new Set(['bulletList', 'orderedList', 'taskList']);
 const BULLETED = new Set(['bulletList', 'taskList']);
@@ -25,8 +25,17 @@ function leadsWithEmptyParagraph(item: PmNode): boolean {
   return item.childCount > 1 && first?.type.name === 'paragraph' && first.content.size === 0;
 }
 
+// An image is read out of its item's text: the text after it goes on after it, in a tight item.
+const isImageThenText = (prev: PmNode, next: PmNode): boolean => prev.type.name === 'image' && next.type.name === 'paragraph';
+
+// A paragraph after an image that begins with a blank was on the image's line (a tight item's
+// text is read with its blanks there): it goes back there.
+function continuesImageLine(prev: PmNode, next: PmNode): boolean {
+  return isImageThenText(prev, next) && /^[ \t]/.test(next.firstChild?.text ?? '');
+}
+
 function followsWithoutBlank(prev: PmNode, next: PmNode): boolean {
-  if (isList(next)) return true;
+  if (isList(next) || isImageThenText(prev, next)) return true;
   if (CLOSED.has(prev.type.name)) return true;
   return (prev.type.name === 'paragraph' || prev.type.name === 'image') && INTERRUPTING.has(next.type.name);
 }
@@ -45,7 +54,8 @@ export function serializeItemContent(state: ListState, item: PmNode): void {
   const from = leadsWithEmptyParagraph(item) ? 1 : 0;
   for (let i = from; i < item.childCount; i++) {
     const child = item.child(i);
-    if (i > from && state.inTightList && !isList(child)) state.flushClose(1);
+    if (i > from && state.inTightList && continuesImageLine(item.child(i - 1), child)) state.closed = null;
+    else if (i > from && state.inTightList && !isList(child)) state.flushClose(1);
     // "- ---" would be one rule, not an item holding one.
     if (i === from && child.type.name === 'horizontalRule') {
       state.write('___');

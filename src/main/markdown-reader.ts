@@ -78,10 +78,20 @@ function splitMixedTaskLists(root: HTMLElement): void {
   });
 }
 
+const LEAF_TAGS = new Set(['IMG', 'BR']);
+
+// Text of blanks only, or an inline element that holds nothing else: the item's text leaves
+// nothing of it at its start.
+function isBlankInline(node: Node): boolean {
+  if (node.nodeType === 3) return !/\S/.test(node.nodeValue ?? '');
+  if (node.nodeType !== 1 || BLOCK_TAGS.has((node as Element).tagName) || LEAF_TAGS.has((node as Element).tagName)) return false;
+  return Array.from(node.childNodes).every(isBlankInline);
+}
+
 function openItemsWithParagraph(root: HTMLElement): void {
   root.querySelectorAll('li').forEach((item) => {
     let first = item.firstChild;
-    while (first && first.nodeType === 3 && !/\S/.test(first.nodeValue ?? '')) first = first.nextSibling;
+    while (first && isBlankInline(first)) first = first.nextSibling;
     if (first?.nodeType === 1 && NOT_PARAGRAPH.has((first as Element).tagName)) {
       item.insertBefore(root.ownerDocument.createElement('p'), item.firstChild);
     }
@@ -89,13 +99,15 @@ function openItemsWithParagraph(root: HTMLElement): void {
 }
 
 // An image inside a link or emphasis is a block all the same: every inline element around it
-// is split in two, up to its paragraph, which is split too. The target of a link around it is
-// kept on the image.
+// is split in two, up to its block (a paragraph, which is split too, or an item or a cell that
+// holds its text without one). The target of a link around it is kept on the image.
 function splitAround(child: Element): void {
   const parent = child.parentElement!;
   const before = parent.cloneNode(false) as Element;
   while (parent.firstChild && parent.firstChild !== child) before.appendChild(parent.firstChild);
-  if (before.childNodes.length) parent.before(before);
+  // What comes before the image ends its block there, where trailing blanks go: a piece of
+  // blanks only goes with them.
+  if (before.childNodes.length && !isBlankInline(before)) parent.before(before);
   parent.before(child);
   if (!parent.childNodes.length) parent.remove();
 }
@@ -107,8 +119,9 @@ function liftNestedImages(root: HTMLElement): void {
     img.setAttribute('data-href', link.getAttribute('href') ?? '');
     if (link.hasAttribute('title')) img.setAttribute('data-link-title', link.getAttribute('title') ?? '');
   });
-  root.querySelectorAll('p img').forEach((img) => {
-    while (img.parentElement && img.parentElement.tagName !== 'P' && img.parentElement.closest('p')) splitAround(img);
+  root.querySelectorAll('img').forEach((img) => {
+    if (!img.closest('p, li, td, th')) return;
+    while (img.parentElement && !BLOCK_TAGS.has(img.parentElement.tagName)) splitAround(img);
     if (img.parentElement?.tagName === 'P') splitAround(img);
   });
 }

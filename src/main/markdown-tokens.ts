@@ -375,9 +375,10 @@ export class TokenReader {
       for (const m of marks) if (m) set = m.addToSet(set);
       flow.open.content.push(set.length ? node.mark(set) : node);
     };
-    // An inline child of the container itself: the container does not open with a block.
+    // Content of the container: it does not open with a block. The HTML reader skips blanks
+    // there, and elements that hold nothing else (images are lifted out of them).
     const noteInline = () => {
-      if (mode === 'container' && !marks.length) flow.note('inline');
+      if (mode === 'container') flow.note('inline');
     };
     const addText = (text: string) => {
       let raw = text;
@@ -409,7 +410,7 @@ export class TokenReader {
           continue;
       }
       flush();
-      if (t.type !== 'image' && t.nesting !== -1) noteInline();
+      if (t.nesting === 0 && t.type !== 'image') noteInline();
       switch (t.type) {
         case 'hardbreak':
           pieceHolds = true;

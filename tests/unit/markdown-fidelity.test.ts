@@ -84,7 +84,18 @@ describe.each(Object.entries(cases))('%s', (_group, rows) => {
 
 // Texts whose document is read right, as written here, and written back as they read.
 type Shaped = [name: string, input: string, shape: JSONContent, written: string];
+const empty = node('paragraph');
+const badge = (src: string, href: string | null) => node('image', { src, alt: src[0], title: null, href, linkTitle: null });
 const shaped: Record<string, Shaped[]> = {
+  'a linked image opening an item stays in it, with the text after it': [
+    ['a badge then text', '- [![a](a.png)](u) b', doc(ul(true, li(empty, badge('a.png', 'u'), p(t(' b'))))), '- [![a](a.png)](u) b'],
+    ['among other items', '- x\n- [![a](a.png)](u) b\n- y', doc(ul(true, li(p(t('x'))), li(empty, badge('a.png', 'u'), p(t(' b'))), li(p(t('y'))))), '- x\n- [![a](a.png)](u) b\n- y'],
+    ['a blank inside the link', '- [ ![a](a.png)](u) b', doc(ul(true, li(empty, badge('a.png', 'u'), p(t(' b'))))), '- [![a](a.png)](u) b'],
+    ['under emphasis, before a nested list', '- **[![a](a.png)](u)**\n  - c', doc(ul(true, li(empty, badge('a.png', 'u'), ul(true, li(p(t('c'))))))), '- [![a](a.png)](u)\n  - c'],
+    ['text on the next line', '- ![a](a.png)\n  b', doc(ul(true, li(empty, badge('a.png', null), p(t(' b'))))), '- ![a](a.png) b'],
+    ['in a quote', '> - ![a](a.png) b *c*', doc(quote(ul(true, li(empty, badge('a.png', null), p(t(' b '), t('c', 'italic')))))), '> - ![a](a.png) b *c*'],
+    ['in a loose list', '1. [![a](a.png)](u) b\n\n2. c', doc(ol(1, false, li(empty, badge('a.png', 'u'), p(t('b'))), li(p(t('c'))))), '1. [![a](a.png)](u)\n\n   b\n\n2. c'],
+  ],
   'an ordered item opening with a checkbox’s text keeps it as text': [
     ['unchecked', '1. [ ] a', doc(ol(1, true, li(p(t('[ ] a'))))), '1. [ ] a'],
     ['checked, in a list that goes on', '1. [x] a\n2. [X] b\n3. c', doc(ol(1, true, li(p(t('[x] a'))), li(p(t('[X] b'))), li(p(t('c'))))), '1. [x] a\n2. [X] b\n3. c'],
