@@ -67,6 +67,7 @@ function countNode(node: PmNode, figures: BlockFigures): void {
       figures.listItems++;
       break;
     case 'image':
+    case 'inlineImage':
       figures.images++;
       break;
     case 'codeBlock':

@@ -64,9 +64,14 @@ function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, in
   }
 }
 
+function imageMarkdown(state: WriterState, node: PmNode): string {
+  const { alt, src, title } = node.attrs as Record<string, string | null>;
+  return '![' + state.esc(alt || '').replace(ENTITY_AMPERSAND, '\\&') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
+}
+
 function serializeImage(state: WriterState, node: PmNode): void {
-  const { alt, src, title, href, linkTitle } = node.attrs as Record<string, string | null>;
-  const image = '![' + state.esc(alt || '').replace(ENTITY_AMPERSAND, '\\&') + '](' + writeDestination(src || '', /[()]/g) + (title ? writeTitle(title) : '') + ')';
+  const { href, linkTitle } = node.attrs as Record<string, string | null>;
+  const image = imageMarkdown(state, node);
   const linked = href === null ? image : '[' + image + '](' + writeDestination(href, /[()"]/g) + (linkTitle ? writeTitle(linkTitle) : '') + ')';
   state.write(linked);
   // An image is a block: the next block starts after a blank line (not inside a table cell).
@@ -110,6 +115,38 @@ export const ImageMd = Image.extend({
   },
   addStorage() {
     return { markdown: { serialize: serializeImage } };
+  },
+});
+
+// An image inside a heading or a footnote definition, which are one line of text that a block
+// would cut in two: there the image is inline, carrying the marks around it (a link) as text does.
+export const InlineImageMd = Image.extend({
+  name: 'inlineImage',
+  addOptions() {
+    return { inline: true, allowBase64: true, HTMLAttributes: {} };
+  },
+  parseHTML() {
+    return [
+      {
+        tag: 'img[src]',
+        context: 'heading/|footnoteDefinition/',
+        priority: 60,
+        getAttrs: (el: HTMLElement) => (isKeptImageSource(el.getAttribute('src')) ? null : false),
+      },
+    ];
+  },
+  addCommands() {
+    return {};
+  },
+  addInputRules() {
+    return [];
+  },
+  addStorage() {
+    return {
+      markdown: {
+        serialize: (state: WriterState, node: PmNode) => state.write(imageMarkdown(state, node)),
+      },
+    };
   },
 });
 

@@ -120,7 +120,8 @@ function liftNestedImages(root: HTMLElement): void {
     if (link.hasAttribute('title')) img.setAttribute('data-link-title', link.getAttribute('title') ?? '');
   });
   root.querySelectorAll('img').forEach((img) => {
-    if (!img.closest('p, li, td, th')) return;
+    // In a heading or a footnote the image is inline: it stays where it is.
+    if (!img.closest('p, li, td, th') || img.closest('h1, h2, h3, h4, h5, h6, .footnote-def')) return;
     while (img.parentElement && !BLOCK_TAGS.has(img.parentElement.tagName)) splitAround(img);
     if (img.parentElement?.tagName === 'P') splitAround(img);
   });

@@ -444,11 +444,11 @@ export class TokenReader {
           marks.pop();
           break;
         case 'image':
-          // An image ends a heading or a footnote; what follows it there goes straight into
-          // the container, as in a cell.
+          // In a heading or a footnote an image is inline, under the marks around it.
           if (mode === 'textblock') {
-            flow.close();
-            mode = 'container';
+            pieceHolds = true;
+            insert(this.inlineImage(t));
+            break;
           }
           // An image is a block: the paragraph around it is split, and a piece that holds
           // nothing (not even a blank) goes.
@@ -473,19 +473,22 @@ export class TokenReader {
     if (mode === 'paragraph') endPiece();
   }
 
-  private image(t: Token, flow: Flow, link: LinkInfo | undefined): void {
+  // The attributes of an image, read as the HTML reader reads them from the element.
+  private imageAttrs(t: Token): { src: unknown; alt: unknown; title: unknown } {
     const src = t.attrGet('src') ?? '';
     if (!isKeptImageSource(src)) giveUp('image that the reader leaves out');
     const alt = this.md.renderer.renderInlineAsText(t.children ?? [], this.md.options, {});
     const title = t.attrGet('title');
+    return { src: fromString(src), alt: fromString(alt), title: title === null ? null : fromString(title) };
+  }
+
+  private inlineImage(t: Token): PmNode {
+    return this.nodes.inlineImage.create(this.imageAttrs(t));
+  }
+
+  private image(t: Token, flow: Flow, link: LinkInfo | undefined): void {
     const href = link && isAllowedLinkTarget(link.href) ? link.href : null;
-    const attrs = {
-      src: fromString(src),
-      alt: fromString(alt),
-      title: title === null ? null : fromString(title),
-      href,
-      linkTitle: href === null ? null : link!.title,
-    };
+    const attrs = { ...this.imageAttrs(t), href, linkTitle: href === null ? null : link!.title };
     flow.block(this.nodes.image.create(attrs));
   }
 }

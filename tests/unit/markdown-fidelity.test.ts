@@ -2,7 +2,7 @@
 // written back as expected, and writing that text again gives it unchanged.
 import { describe, expect, test } from 'vitest';
 import type { JSONContent } from '@tiptap/core';
-import { link, doc, img, li, node, ol, p, quote, t, tasks, task, ul } from './doc-builders';
+import { link, doc, fnDef, h, img, li, node, ol, p, quote, t, tasks, task, ul } from './doc-builders';
 import { read, roundTrip, writeDoc } from './editor-fixture';
 
 type Case = [name: string, input: string, written: string];
@@ -86,7 +86,21 @@ describe.each(Object.entries(cases))('%s', (_group, rows) => {
 type Shaped = [name: string, input: string, shape: JSONContent, written: string];
 const empty = node('paragraph');
 const badge = (src: string, href: string | null) => node('image', { src, alt: src[0], title: null, href, linkTitle: null });
+const inline = (src: string, title: string | null = null) => node('inlineImage', { src, alt: src[0], title });
 const shaped: Record<string, Shaped[]> = {
+  'an image inside a heading or a footnote stays in its text': [
+    ['between words', '# a ![b](b.png) c', doc(h(1, t('a '), inline('b.png'), t(' c'))), '# a ![b](b.png) c'],
+    ['first, then two more', '## ![g](g.png) h ![i](i.png)![j](j.png "t")', doc(h(2, inline('g.png'), t(' h '), inline('i.png'), inline('j.png', 't'))), '## ![g](g.png) h ![i](i.png)![j](j.png "t")'],
+    [
+      'linked, and under emphasis',
+      '### [![k](k.png)](u) l *m ![n](n.png)*',
+      doc(h(3, { ...inline('k.png'), marks: [{ type: 'link', attrs: { href: 'u' } }] }, t(' l '), t('m ', 'italic'), { ...inline('n.png'), marks: [{ type: 'italic' }] })),
+      '### [![k](k.png)](u) l *m ![n](n.png)*',
+    ],
+    ['a heading in a list item', '- x\n  # ![a](a.png) b', doc(ul(true, li(p(t('x')), h(1, inline('a.png'), t(' b'))))), '- x\n  # ![a](a.png) b'],
+    ['a footnote', '[^1]: voir ![b](b.png) ici', doc(fnDef('1', t('voir '), inline('b.png'), t(' ici'))), '[^1]: voir ![b](b.png) ici'],
+    ['a paragraph is still split', 'a ![b](b.png) c', doc(p(t('a')), img('b.png', 'b'), p(t('c'))), 'a\n\n![b](b.png)\n\nc'],
+  ],
   'a linked image opening an item stays in it, with the text after it': [
     ['a badge then text', '- [![a](a.png)](u) b', doc(ul(true, li(empty, badge('a.png', 'u'), p(t(' b'))))), '- [![a](a.png)](u) b'],
     ['among other items', '- x\n- [![a](a.png)](u) b\n- y', doc(ul(true, li(p(t('x'))), li(empty, badge('a.png', 'u'), p(t(' b'))), li(p(t('y'))))), '- x\n- [![a](a.png)](u) b\n- y'],

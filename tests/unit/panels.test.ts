@@ -126,6 +126,11 @@ describe('statistics', () => {
     expect(s.paragraphs).toBe(2);
   });
 
+  it('an image inside a heading or a footnote counts as an image', () => {
+    const s = computeStats(read('# T ![l](l.png)\n\n![i](x.png)\n\n[^1]: ![n](n.png)').state.doc);
+    expect([s.images, s.headings]).toEqual([3, 1]);
+  });
+
   it('an empty document counts nothing', () => {
     const s = computeStats(read('').state.doc);
     expect([s.words, s.paragraphs, s.headings]).toEqual([0, 0, 0]);
