@@ -35,7 +35,8 @@ function linksIn(block: PmNode): number {
   let count = 0;
   let previous: string | null = null;
   block.forEach((child) => {
-    const link = child.marks.find((m) => m.type.name === 'link');
+    // A link without text is a node holding its target.
+    const link = child.type.name === 'emptyLink' ? child : child.marks.find((m) => m.type.name === 'link');
     if (!link) {
       previous = null;
       return;

@@ -15,7 +15,7 @@ import { withTouchedTableRepair } from '../extensions/table-fix';
 import { WikiLink, isAllowedLinkTarget } from '../extensions/wikilink';
 import { DocumentFigures } from '../stats';
 import { CodeBlockWithCopy } from './code-block';
-import { CodeMd, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
+import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
 import type MarkdownIt from 'markdown-it';
@@ -64,6 +64,7 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
     FootnoteDefinition,
     ImageMd.configure({ inline: false }),
     InlineImageMd,
+    EmptyLink,
     TaskListMd,
     TaskItem.configure({ nested: true }),
     TableEditing.configure({ View: MdTableView, resizable: true, handleWidth: 5, cellMinWidth: 25, HTMLAttributes: { class: 'md-table' } }),

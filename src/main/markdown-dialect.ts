@@ -2,7 +2,7 @@
 import Code from '@tiptap/extension-code';
 import Image from '@tiptap/extension-image';
 import Table, { TableView } from '@tiptap/extension-table';
-import type { Editor } from '@tiptap/core';
+import { Node, type Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
@@ -149,6 +149,43 @@ export const InlineImageMd = Image.extend({
     };
   },
 });
+
+// A link without text ("[](target)"): there is no text to carry the link mark, so it is a node
+// of its own, kept so that it is written back. A target the link filter refuses leaves nothing.
+export const EmptyLink = Node.create({
+  name: 'emptyLink',
+  group: 'inline',
+  inline: true,
+  atom: true,
+  addAttributes() {
+    return {
+      href: { default: '', parseHTML: (el: HTMLElement) => el.getAttribute('href') ?? '' },
+      title: { default: null, parseHTML: (el: HTMLElement) => el.getAttribute('title') },
+    };
+  },
+  parseHTML() {
+    return [{ tag: 'a[href]:empty', priority: 60, getAttrs: (el: HTMLElement) => (isEmptyLinkKept(el) ? null : false) }];
+  },
+  renderHTML({ HTMLAttributes }) {
+    return ['a', { ...HTMLAttributes, 'data-empty-link': 'true' }];
+  },
+  addStorage() {
+    return { markdown: { serialize: serializeEmptyLink } };
+  },
+});
+
+export function isEmptyLinkKept(el: Element): boolean {
+  const href = el.getAttribute('href') ?? '';
+  return href === '' || isAllowedLinkTarget(href);
+}
+
+function serializeEmptyLink(state: WriterState, node: PmNode): void {
+  const { href, title } = node.attrs as { href: string; title: string | null };
+  state.write();
+  // "![](…)" would be an image.
+  if (/(^|[^\\])!$/.test(state.out.slice(-2))) state.out = state.out.slice(0, -1) + '\\!';
+  state.write('[](' + writeDestination(href, /[()"]/g) + (title ? writeTitle(title) : '') + ')');
+}
 
 // A code span may be a link's text; it still takes no other formatting.
 export const CodeMd = Code.extend({

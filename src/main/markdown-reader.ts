@@ -1,3 +1,5 @@
+import { isEmptyLinkKept } from './markdown-dialect';
+
 // Reading: the adjustments made to the HTML that markdown-it renders before the editor's schema
 // reads it, so that what the text says reaches the document.
 
@@ -85,6 +87,7 @@ const LEAF_TAGS = new Set(['IMG', 'BR']);
 function isBlankInline(node: Node): boolean {
   if (node.nodeType === 3) return !/\S/.test(node.nodeValue ?? '');
   if (node.nodeType !== 1 || BLOCK_TAGS.has((node as Element).tagName) || LEAF_TAGS.has((node as Element).tagName)) return false;
+  if ((node as Element).matches('a[href]:empty')) return !isEmptyLinkKept(node as Element);
   return Array.from(node.childNodes).every(isBlankInline);
 }
 

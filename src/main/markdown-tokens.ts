@@ -433,10 +433,19 @@ export class TokenReader {
           const href = t.attrGet('href') ?? giveUp('link without target');
           const title = t.attrGet('title');
           const mark = this.linkMark(href, title, t.attrGet('data-wikilink') === 'true');
+          if (children[k + 1]?.type === 'link_close') {
+            // An empty link is an element all the same: the piece it is in stays, holding the
+            // link when its target is kept.
+            pieceHolds = true;
+            if (mark) {
+              noteInline();
+              insert(this.nodes.emptyLink.create({ href, title }));
+            }
+            k++;
+            break;
+          }
           links.push({ href, title });
           marks.push(mark);
-          // An empty link is an element all the same: the piece it is in stays.
-          if (children[k + 1]?.type === 'link_close') pieceHolds = true;
           break;
         }
         case 'link_close':

@@ -84,10 +84,20 @@ describe.each(Object.entries(cases))('%s', (_group, rows) => {
 
 // Texts whose document is read right, as written here, and written back as they read.
 type Shaped = [name: string, input: string, shape: JSONContent, written: string];
-const empty = node('paragraph');
 const badge = (src: string, href: string | null) => node('image', { src, alt: src[0], title: null, href, linkTitle: null });
 const inline = (src: string, title: string | null = null) => node('inlineImage', { src, alt: src[0], title });
+const empty = node('paragraph');
+const emptyLink = (href: string, title: string | null = null) => node('emptyLink', { href, title });
 const shaped: Record<string, Shaped[]> = {
+  'a link without text is kept': [
+    ['before a nested list', '- [](e)\n  - b', doc(ul(true, li(p(emptyLink('e')), ul(true, li(p(t('b'))))))), '- [](e)\n  - b'],
+    ['alone, with a title, to the document itself', '[](e "t")\n\n[]()', doc(p(emptyLink('e', 't')), p(emptyLink(''))), '[](e "t")\n\n[]()'],
+    ['between words, under bold, after a link', 'a **[](e)** [x](u)[](v)', doc(p(t('a '), { ...emptyLink('e'), marks: [{ type: 'bold' }] }, t(' '), t('x', link('u')), emptyLink('v'))), 'a **[](e)** [x](u)[](v)'],
+    ['after an escaped bang', 'a\\![](e)', doc(p(t('a!'), emptyLink('e'))), 'a\\![](e)'],
+    ['in a heading and a cell', '# [](e) h\n\n| [](f) |\n| --- |\n| x |', doc(h(1, emptyLink('e'), t(' h')), node('table', undefined, [node('tableRow', undefined, [node('tableHeader', undefined, [p(emptyLink('f'))])]), node('tableRow', undefined, [node('tableCell', undefined, [p(t('x'))])])])), '# [](e) h\n\n| [](f) |\n| --- |\n| x |'],
+    ['a target the link filter refuses leaves nothing, the list stays whole', '- [](C:/x)\n  - b', doc(ul(true, li(empty, ul(true, li(p(t('b'))))))), '- - b'],
+    ['a link of blanks, the same', '- [ ](u)\n  - b', doc(ul(true, li(empty, ul(true, li(p(t('b'))))))), '- - b'],
+  ],
   'an image inside a heading or a footnote stays in its text': [
     ['between words', '# a ![b](b.png) c', doc(h(1, t('a '), inline('b.png'), t(' c'))), '# a ![b](b.png) c'],
     ['first, then two more', '## ![g](g.png) h ![i](i.png)![j](j.png "t")', doc(h(2, inline('g.png'), t(' h '), inline('i.png'), inline('j.png', 't'))), '## ![g](g.png) h ![i](i.png)![j](j.png "t")'],

@@ -129,6 +129,7 @@ const DIALECT: Record<string, string> = {
   'images in tight items and cells': '- x [![a](a.png)](javascript:alert) y\n- ![b](b.png) z\n- [ ] t *![b](b.png)* z\n\n| ![c](c.png) t | u ![d](d.png) |\n|---|---|\n| [![e](e.png)](v) | |',
   'images opening tight items inside links and emphasis': '- [![a](a.png)](u) b\n- *![c](c.png)*\n- [ ![d](d.png)](v) e\n- **[![g](g.png)](x)**\n  - h\n- [ ](w)\n  - f',
   'images inline in headings and footnotes, links and emphasis around them': '# a ![b](c.png) d ![e](f.png)\n\n## ![g](g.png) *h ![i](i.png) j*\n\n- x\n  # [![k](k.png)](u) l\n\n# [![m](m.png)](C:/x) n ![o](data:text/html,x)\n\n[^1]: voir ![b](c.png) ici',
+  'links without text': '- [](e)\n  - b\n- [](C:/x)\n  - c\n- [ ](u)\n  - d\n\na **[](e "t")** []() [x](u)[](v)\n\n# [](h) i\n\n| [](j) |\n|---|',
   'numbers and booleans as image attributes': '![12](34 "true")',
   'table cell alignment': '| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n| 5 |',
   'link titles and targets': '[a](u "t") [b](<c d>) [c]() [d](javascript:x) [e][r] <http://x.y> www.z.fr\n\n[r]: /r \'T\'',

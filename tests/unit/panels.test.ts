@@ -131,6 +131,10 @@ describe('statistics', () => {
     expect([s.images, s.headings]).toEqual([3, 1]);
   });
 
+  it('a link without text counts as a link', () => {
+    expect(computeStats(read('[](a) [](b)[x](b) [](c)').state.doc).links).toBe(3);
+  });
+
   it('an empty document counts nothing', () => {
     const s = computeStats(read('').state.doc);
     expect([s.words, s.paragraphs, s.headings]).toEqual([0, 0, 0]);
