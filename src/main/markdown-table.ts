@@ -60,8 +60,11 @@ function cellPieces(cell: PmNode): PmNode[] {
 }
 
 function writeCell(state: TableState, cell: PmNode, imageWriter: NodeWriter | undefined): void {
-  cellPieces(cell).forEach((piece, i) => {
-    if (i) state.write(' ');
+  const pieces = cellPieces(cell);
+  pieces.forEach((piece, i) => {
+    // Text read after an image keeps the blank that parted them: it needs no other.
+    const parted = pieces[i - 1]?.type.name === 'image' && /^[ \t]/.test(piece.firstChild?.text ?? '');
+    if (i && !parted) state.write(' ');
     if (piece.type.name === 'image') imageWriter?.(state, piece, cell, i);
     else if (piece.type.spec.code) state.text(piece.textContent.replace(/\s+/g, ' ').trim());
     else state.renderInline(piece);

@@ -2,9 +2,9 @@
 //
 // The result is the document that the HTML path (markdown-reader.ts, then the schema's HTML
 // rules) gives for the same text, node for node: the same blanks collapsed and trimmed as the
-// HTML reader does, images lifted out of paragraphs and links, an empty paragraph opening an
-// item whose first block is another, tightness read from the paragraphs that are left, task
-// lists split into runs. Whatever this reader does not know, or cannot place the way the HTML
+// HTML reader does, images lifted out of paragraphs and links (inline in headings and
+// footnotes), an empty paragraph opening an item whose first block is another, tightness read
+// from the paragraphs that are left, task lists split into runs. Whatever this reader does not know, or cannot place the way the HTML
 // path would, makes it give up (null): the caller then takes the HTML path.
 import type { Mark, MarkType, Node as PmNode, NodeType, Schema } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
@@ -327,7 +327,7 @@ export class TokenReader {
   }
 
   // Inline tokens into `flow`: "paragraph" opens paragraphs of its own, which images split;
-  // "textblock" fills the block already open (a heading, a footnote), which an image ends;
+  // "textblock" fills the block already open (a heading, a footnote), where images are inline;
   // "container" puts the content straight into the container, as the HTML reader does with
   // a tight item's or a cell's text.
   // A block of one inline run between its open and close tokens (a heading, a footnote).

@@ -118,6 +118,7 @@ const shaped: Record<string, Shaped[]> = {
     ['under emphasis, before a nested list', '- **[![a](a.png)](u)**\n  - c', doc(ul(true, li(empty, badge('a.png', 'u'), ul(true, li(p(t('c'))))))), '- [![a](a.png)](u)\n  - c'],
     ['text on the next line', '- ![a](a.png)\n  b', doc(ul(true, li(empty, badge('a.png', null), p(t(' b'))))), '- ![a](a.png) b'],
     ['in a quote', '> - ![a](a.png) b *c*', doc(quote(ul(true, li(empty, badge('a.png', null), p(t(' b '), t('c', 'italic')))))), '> - ![a](a.png) b *c*'],
+    ['in table cells', '| [![e](e.png)](v) t | x ![c](c.png) y |\n| --- | --- |', doc(node('table', undefined, [node('tableRow', undefined, [node('tableHeader', undefined, [badge('e.png', 'v'), p(t(' t'))]), node('tableHeader', undefined, [p(t('x')), badge('c.png', null), p(t(' y'))])])])), '| [![e](e.png)](v) t | x ![c](c.png) y |\n| --- | --- |'],
     ['in a loose list', '1. [![a](a.png)](u) b\n\n2. c', doc(ol(1, false, li(empty, badge('a.png', 'u'), p(t('b'))), li(p(t('c'))))), '1. [![a](a.png)](u)\n\n   b\n\n2. c'],
   ],
   'an ordered item opening with a checkbox’s text keeps it as text': [
