@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { html, read, readerHtml } from './editor-fixture';
+import { html, makeEditor, read, readerHtml } from './editor-fixture';
 
 const topTypes = (markdown: string): string[] => (read(markdown).getJSON().content ?? []).map((n) => n.type ?? '');
 
@@ -71,6 +71,21 @@ describe('reader: document', () => {
 
   test('images are lifted out of their paragraph', () => {
     expect(topTypes('a ![x](y.png) b')).toEqual(['paragraph', 'image', 'paragraph']);
+  });
+
+  // A paste of Markdown text takes the HTML path, in inline mode.
+  test('pasted Markdown keeps images in headings and items, links without text and ordered items’ text', () => {
+    const editor = makeEditor();
+    const { view } = editor;
+    const text = 'x\n\n# a ![b](b.png) c\n\n- [](e)\n  - f\n\n1. [ ] g\n\n- [![h](h.png)](u) i';
+    const slice = view.someProp('clipboardTextParser', (parse) => parse.call(view, text, view.state.selection.$from, false, view));
+    view.dispatch(view.state.tr.replaceSelection(slice!));
+    const [, heading, bullets, ordered, badges] = editor.getJSON().content!;
+    expect(heading.content!.map((n) => n.type)).toEqual(['text', 'inlineImage', 'text']);
+    expect(bullets.content![0].content!.map((n) => n.type)).toEqual(['paragraph', 'bulletList']);
+    expect(bullets.content![0].content![0].content![0]).toMatchObject({ type: 'emptyLink', attrs: { href: 'e' } });
+    expect(ordered).toMatchObject({ type: 'orderedList', content: [{ content: [{ content: [{ text: '[ ] g' }] }] }] });
+    expect(badges.content![0].content!.map((n) => n.type)).toEqual(['paragraph', 'image', 'paragraph']);
   });
 
   test('task lists: marker removed, checked for x and X', () => {
