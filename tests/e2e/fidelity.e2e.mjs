@@ -1,0 +1,111 @@
+// A document with images in headings and items, links without text and ordered items opening
+// with "[ ] ", opened in the real window, edited in another block and saved: the file comes back
+// as it was, apart from the edit.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { test, assert } from './harness.mjs';
+import { EDITOR, ready } from './workspace-helpers.mjs';
+
+const WS = 'window.pennaro.workspace';
+
+// A square PNG of one colour, so that the screenshot shows where each image went.
+function png(size, [r, g, b]) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: size }, () => [r, g, b]).flat())]);
+  const pixels = zlib.deflateSync(Buffer.concat(Array.from({ length: size }, () => row)));
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// Images given as data addresses, which the window shows whatever the document's folder.
+const dataPng = (size, colour) => `data:image/png;base64,${png(size, colour).toString('base64')}`;
+const LOGO = dataPng(24, [200, 40, 40]);
+const BADGE = dataPng(16, [40, 140, 40]);
+
+const ORIGINAL = [
+  `# Rapport ![logo](${LOGO}) annuel`,
+  `- [![badge](${BADGE})](https://exemple.fr/ci) construit\n- [](notes.md)\n  - une sous-liste\n- fin`,
+  '1. [ ] pas une case\n2. [x] toujours du texte',
+  '- [ ] une vraie case',
+  'Un paragraphe à compléter',
+  '[^1]: voir ![pied](pied.png) ici',
+].join('\n\n');
+
+test('a document with images in headings and items, empty links and "[ ] " in ordered items is saved as it was', async (app) => {
+  await ready(app);
+  const file = path.join(app.docsDir, 'Rapport.md');
+  await app.waitFor(`${WS}.state.currentPath === ${JSON.stringify(file)}`, 10000);
+  const shown = await app.evaluate(`(async () => {
+    const root = document.querySelector('#editor .ProseMirror');
+    await Promise.all([...root.querySelectorAll('img[src^="data:"]')].map((img) => img.decode()));
+    const items = root.querySelectorAll(':scope > ul:first-of-type > li');
+    return {
+      headingImages: [...root.querySelectorAll('h1 img')].map((img) => [img.getAttribute('src'), img.naturalWidth]),
+      heading: root.querySelector('h1').textContent,
+      firstItemImage: items[0]?.querySelector('img')?.naturalWidth ?? null,
+      emptyLink: items[1]?.querySelector('a[data-empty-link]')?.getAttribute('href') ?? null,
+      nested: items[1]?.querySelector('ul li')?.textContent ?? null,
+      items: items.length,
+      ordered: [...root.querySelectorAll('ol > li')].map((li) => li.textContent),
+      tasks: root.querySelectorAll('ul[data-type="taskList"] > li').length,
+      footnoteImage: root.querySelector('.footnote-def img')?.getAttribute('src') ?? null,
+    };
+  })()`);
+  assert.deepEqual(shown, {
+    headingImages: [[LOGO, 24]],
+    heading: 'Rapport  annuel',
+    firstItemImage: 16,
+    emptyLink: 'notes.md',
+    nested: 'une sous-liste',
+    items: 3,
+    ordered: ['[ ] pas une case', '[x] toujours du texte'],
+    tasks: 1,
+    footnoteImage: 'pied.png',
+  });
+
+  // The edit goes in through the keyboard, at the end of the paragraph.
+  await app.evaluate(`(() => {
+    const editor = ${EDITOR};
+    let end = null;
+    editor.state.doc.descendants((node, pos) => {
+      if (node.type.name === 'paragraph' && node.textContent === 'Un paragraphe à compléter') end = pos + node.nodeSize - 1;
+    });
+    window.focus();
+    editor.commands.focus(end);
+  })()`);
+  await app.waitFor(`${EDITOR}.isFocused`, 5000);
+  await app.type(', puis relire.');
+  await app.waitFor(`document.getElementById('path').textContent === '● Rapport.md'`, 3000);
+  await app.screenshot('fidelity-before-save.png');
+  await app.evaluate(`${WS}.saveFile()`);
+  const saved = fs.readFileSync(file, 'utf8');
+  assert.equal(saved, ORIGINAL.replace('Un paragraphe à compléter', 'Un paragraphe à compléter, puis relire.'));
+}, {
+  files: {
+    'Rapport.md': ORIGINAL,
+    'pied.png': png(12, [40, 40, 200]),
+  },
+  args: ['Rapport.md'],
+});
