@@ -36,6 +36,24 @@ describe('writer: blocks', () => {
   });
 });
 
+describe('writer: images in text and links without text, as the editor makes them', () => {
+  const inline = (src: string, alt: string, title: string | null = null) => node('inlineImage', { src, alt, title });
+  const empty = (href: string, title: string | null = null) => node('emptyLink', { href, title });
+  test.each(
+    cases([
+      ['an image in a heading', doc(h(2, t('a '), inline('b (1).png', 'b*'), t(' c'))), '## a ![b\\*](<b (1).png>) c'],
+      ['a linked image in a footnote, with a title', doc(fnDef('n', { ...inline('i.png', 'i', 't'), marks: [{ type: 'link', attrs: { href: 'u' } }] })), '[^n]: [![i](i.png "t")](u)'],
+      ['a link without text, with a title', doc(p(t('a '), empty('b c', 'le "t"'))), 'a [](<b c> "le \\"t\\"")'],
+      ['a bang before one is not an image', doc(p(t('a!'), empty('e'))), 'a\\![](e)'],
+      ['text after an image in a tight item, on the next line', doc(ul(true, li(p(), img('a.png', 'a'), p(t('b'))))), '- ![a](a.png)\n  b'],
+      ['text after an image in an ordered item, on its line', doc(ol(1, true, li(p(), img('a.png', 'a'), p(t(' b'))))), '1. ![a](a.png) b'],
+      ['an ordered item’s checkbox text', doc(ol(9, true, li(p(t('[x] a'))), li(p(t('[ ]'))))), ' 9. [x] a\n10. \\[ \\]'],
+    ]),
+  )('%s', (_name, content, expected) => {
+    expect(writeDoc(content)).toBe(expected);
+  });
+});
+
 describe('writer: lists', () => {
   const items = (n: number) => Array.from({ length: n }, (_, i) => li(p(t(String.fromCharCode(97 + i)))));
   test.each(
