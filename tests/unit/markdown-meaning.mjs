@@ -3,9 +3,9 @@
 // the unit suite over the CommonMark examples and by the fidelity benchmark in the real window.
 //
 // Left out: runs of whitespace outside code blocks (a soft break is a blank), whether a list is
-// tight or loose, the order in which marks are nested (and a mark split in two pieces), and images
-// lifted out of their paragraph or heading, and line breaks that end a paragraph. Raw HTML is
-// already text in this reader.
+// tight or loose, the order in which marks are nested (and a mark split in two pieces), images
+// lifted out of their paragraph, and line breaks that end a paragraph. Raw HTML is already text
+// in this reader.
 
 const ELEMENT = 1;
 const TEXT = 3;
@@ -15,7 +15,7 @@ const BLOCKS = new Set([
   'tr', 'th', 'td', 'hr', 'div',
 ]);
 // Blocks whose inline content is one paragraph of its own, where an image stays in line.
-const KEEPS_IMAGES = new Set(['th', 'td']);
+const KEEPS_IMAGES = new Set(['th', 'td', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
 
 const markOf = (el) => {
   const tag = el.tagName.toLowerCase();
@@ -37,6 +37,8 @@ function collectInline(node, marks, runs) {
     const attrs = ['src', 'alt', 'title'].map((a) => node.getAttribute(a) ?? '').join('|');
     runs.push({ marks, atom: `img(${attrs})`, image: true });
   } else if (tag === 'input') runs.push({ marks: [], atom: node.hasAttribute('checked') ? '[x]' : '[ ]' });
+  // A link without text is there all the same.
+  else if (tag === 'a' && !node.childNodes.length) runs.push({ marks, atom: markOf(node) });
   else {
     const next = [...new Set([...marks, markOf(node)])].sort();
     for (const child of node.childNodes) collectInline(child, next, runs);
@@ -97,13 +99,12 @@ function blockOf(el) {
     return `pre(${code?.className ?? ''})[${JSON.stringify(el.textContent)}]`;
   }
   if (tag === 'p') return paragraphs(inlineRuns(el), true).join('\n');
-  // A heading holds no image either: the image follows it.
-  if (/^h[1-6]$/.test(tag)) return paragraphs(inlineRuns(el), true).join('\n').replace(/^p\[/, `${tag}[`);
   let head = tag;
   if (tag === 'ol') head += `(${el.getAttribute('start') ?? '1'})`;
   if (tag === 'th' || tag === 'td') head += `(${(el.getAttribute('style') ?? '').replace(/\s/g, '')})`;
   if (tag === 'div' || tag === 'ul') head += el.className ? `.${el.className}` : '';
-  if (KEEPS_IMAGES.has(tag)) return `${head}[${inlineText(inlineRuns(el))}]`;
+  // A footnote definition is one line of text, as a heading.
+  if (KEEPS_IMAGES.has(tag) || el.classList.contains('footnote-def')) return `${head}[${inlineText(inlineRuns(el))}]`;
   return `${head}[${containerContent(el).join('\n')}]`;
 }
 
