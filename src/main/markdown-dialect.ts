@@ -34,6 +34,27 @@ function serializeText(state: WriterState, node: PmNode): void {
     state.text(text, false);
     return;
   }
+  if (text.includes('__')) withUnderscoreRunsEscaped(state, () => writeEscapedText(state, text));
+  else writeEscapedText(state, text);
+}
+
+// A "_" next to another is no underscore inside a word: "__init__", written "\__init_\_", would
+// be read back with emphasis. Every "_" of such a run gets its backslash.
+const UNDERSCORE_IN_RUN = /(?<!\\)_(?=\\?_)|(?<=_)_/g;
+
+function withUnderscoreRunsEscaped(state: WriterState, write: () => void): void {
+  const { esc } = state;
+  state.esc = function (str: string, startOfLine?: boolean) {
+    return esc.call(this, str, startOfLine).replace(UNDERSCORE_IN_RUN, '\\_');
+  };
+  try {
+    write();
+  } finally {
+    state.esc = esc;
+  }
+}
+
+function writeEscapedText(state: WriterState, text: string): void {
   text.split(ENTITY_AMPERSAND).forEach((piece, i) => {
     if (i) {
       state.text('\\&', false);

@@ -50,6 +50,12 @@ const cases: Record<string, Case[]> = {
     ['a rule first', '- Foo\n- * * *', '- Foo\n- ___'],
     ['an indented code block first', '-\t\tfoo', '- ```\n    foo\n  ```'],
   ],
+  'runs of underscores stay text': [
+    same('around a word', 'a \\_\\_init\\_\\_.py b'),
+    same('in bold, in a link, in a cell', '**\\_\\_a\\_\\_** [\\_\\_b\\_\\_](u)\n\n| \\_\\_c\\_\\_ |\n| --- |\n| d |'),
+    ['inside a word', 'a__b___c', 'a\\_\\_b\\_\\_\\_c'],
+    same('one inside a word needs no backslash', 'snake_case'),
+  ],
   'table column alignment': [
     ['all four kinds', '| a | b | c | d |\n|:--|--:|:-:|---|\n| 1 | 2 | 3 | 4 |', '| a | b | c | d |\n| :-- | --: | :-: | --- |\n| 1 | 2 | 3 | 4 |'],
     ['with empty cells', '| a |  |\n|:-:|--:|\n| | x |', '| a |  |\n| :-: | --: |\n|  | x |'],

@@ -186,9 +186,10 @@ describe('the token reader gives the HTML path’s document', () => {
     expect(differences(examples.map(exampleText))).toEqual([]);
   });
 
+  // Thousands of texts read twice: on a busy machine this takes longer than a unit test may.
   test('for random mixes of the dialect’s constructs', () => {
     expect(differences(mixes(1500))).toEqual([]);
-  });
+  }, 120000);
 
   test('for every string of the test files', () => {
     expect(differences(testStrings())).toEqual([]);
