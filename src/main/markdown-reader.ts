@@ -1,7 +1,6 @@
-import { isEmptyLinkKept } from './markdown-dialect';
-
 // Reading: the adjustments made to the HTML that markdown-it renders before the editor's schema
 // reads it, so that what the text says reaches the document.
+import { isEmptyLinkKept } from './markdown-dialect';
 
 // The HTML that the reader renders carries a line break after some block elements; those are
 // dropped. A line break after an inline element (a link, a code span, emphasis…) is a soft break

@@ -4,8 +4,9 @@
 // rules) gives for the same text, node for node: the same blanks collapsed and trimmed as the
 // HTML reader does, images lifted out of paragraphs and links (inline in headings and
 // footnotes), an empty paragraph opening an item whose first block is another, tightness read
-// from the paragraphs that are left, task lists split into runs. Whatever this reader does not know, or cannot place the way the HTML
-// path would, makes it give up (null): the caller then takes the HTML path.
+// from the paragraphs that are left, task lists split into runs. Whatever this reader does not
+// know, or cannot place the way the HTML path would, makes it give up (null): the caller then
+// takes the HTML path.
 import type { Mark, MarkType, Node as PmNode, NodeType, Schema } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
