@@ -151,13 +151,14 @@ export function loadMarkdownThroughHtml(editor: Editor, markdown: string): void 
 // Reading a long text in parts. A part starts at a heading line that follows a blank line,
 // outside fenced code: nothing before such a line changes how the rest reads, unless the text
 // has link reference definitions, which act across the whole text (it is then one part). A
-// heading at the line's start ends every list and quote, so only a fence can run past it; the
-// lines are scanned for fences as a first guess, and a part with fence lines in it is checked by
-// the reader itself (a fence inside an item, or one that only looks like a fence, would
-// otherwise fool the scan).
-const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+// heading at the line's start ends every list and quote, so only a fence of the top level can
+// run past it. The line scan follows the fences at the line's start as the reader does; a part
+// with a fence line it cannot place (indented, so maybe inside an item; a run of backticks
+// that opens no fence; line ends of a lone carriage return) is checked by the reader itself.
+const FENCE = /^( {0,3})(`{3,}|~{3,})([^]*)$/;
 const HEADING_LINE = /^#{1,6}(?:[ \t]|$)/;
 const REFERENCE_DEFINITION = /^ {0,3}\[(?!\^)(?:[^\]\\]|\\.)+\]:/m;
+const LONE_CARRIAGE_RETURN = /\r(?!\n)/;
 
 /** The reader of the editor's Markdown. */
 export function markdownReader(editor: Editor): MarkdownIt {
@@ -172,16 +173,16 @@ export function readsInParts(markdown: string): boolean {
 /**
  * The end of the part that starts at `from` (the text's start or the end of a part before):
  * the first place to cut at least `size` further on, or the end of the text. With the reader,
- * a place inside a fence that the scan missed is passed over.
+ * a place inside a fence that the scan could not follow is passed over.
  */
 export function partEnd(markdown: string, from: number, size: number, md: MarkdownIt | null = null): number {
   const least = from + Math.max(1, size);
   let scanFrom = from;
-  let fenced = false;
+  let unsure = false;
   for (;;) {
     const scan = scanForCut(markdown, scanFrom, least);
-    fenced ||= scan.fenced;
-    if (scan.end >= markdown.length || !md || !fenced) return scan.end;
+    unsure ||= scan.unsure || LONE_CARRIAGE_RETURN.test(markdown.slice(scanFrom, scan.end));
+    if (scan.end >= markdown.length || !md || !unsure) return scan.end;
     const open = openFence(md, markdown.slice(from, scan.end));
     if (!open) return scan.end;
     // The fence runs to its closing line in the whole text: the next place is after it.
@@ -190,11 +191,11 @@ export function partEnd(markdown: string, from: number, size: number, md: Markdo
   }
 }
 
-// The first heading line after a blank line outside fences (as the scan sees them), from
-// `from` and not before `least`, and whether a fence line came before it.
-function scanForCut(markdown: string, from: number, least: number): { end: number; fenced: boolean } {
+// The first heading line after a blank line outside fences, from `from` and not before `least`,
+// and whether a fence line the scan cannot place came before it.
+function scanForCut(markdown: string, from: number, least: number): { end: number; unsure: boolean } {
   let fence: string | null = null;
-  let fenced = false;
+  let unsure = false;
   let blankBefore = false;
   for (let at = from; at < markdown.length; ) {
     const end = markdown.indexOf('\n', at);
@@ -203,20 +204,24 @@ function scanForCut(markdown: string, from: number, least: number): { end: numbe
     const lead = markdown.charCodeAt(at);
     if (lead === 0x23 /* # */ || lead === 0x20 || lead === 0x60 /* ` */ || lead === 0x7e /* ~ */) {
       const line = markdown.slice(at, lineEnd);
-      const opened = FENCE.exec(line);
-      if (opened) fenced = true;
-      if (fence) {
-        if (opened && opened[1][0] === fence[0] && opened[1].length >= fence.length && line.trim() === opened[1]) fence = null;
-      } else if (opened) {
-        fence = opened[1];
-      } else if (blankBefore && at >= least && HEADING_LINE.test(line)) {
-        return { end: at, fenced };
+      const fenceLine = FENCE.exec(line);
+      if (fenceLine) {
+        if (fenceLine[1]) unsure = true;
+        if (fence) {
+          if (closes(line, fence)) fence = null;
+        } else if (fenceLine[2][0] === '`' && fenceLine[3].includes('`')) {
+          unsure = true;
+        } else {
+          fence = fenceLine[2];
+        }
+      } else if (!fence && blankBefore && at >= least && HEADING_LINE.test(line)) {
+        return { end: at, unsure };
       }
     }
     blankBefore = isBlankLine(markdown, at, lineEnd);
     at = lineEnd + 1;
   }
-  return { end: markdown.length, fenced };
+  return { end: markdown.length, unsure };
 }
 
 function isBlankLine(markdown: string, from: number, to: number): boolean {

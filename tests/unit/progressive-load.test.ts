@@ -46,7 +46,9 @@ describe('reading in parts', () => {
 
   // Lines that look like places to cut and are not: headings in fences that a shorter, other or
   // annotated fence does not close, blank lines of blanks only, a hashtag, an indented heading,
-  // and a fence in an item that ends with it, so that the next fence line opens a fence.
+  // a fence in an item that ends with it, so that the next fence line opens a fence, a run of
+  // backticks that opens none, a closing line with a no-break space, an opening one with a line
+  // separator.
   const AWKWARD = [
     '# Début',
     '````md\n\n# in four backticks\n```\n\n## still in\n````',
@@ -57,6 +59,9 @@ describe('reading in parts', () => {
     '# After fences',
     '- point\n\n  ```\n\n# after an item fence\n```\n\n# swallowed by a fence\n\n```',
     '# After the fence',
+    '``` a`b\n\n# after a false fence\n\n```\n\n# in a real fence\n```',
+    '```\n\n# in code\n```\u00a0\n\n# still in code\n```',
+    '```\u2028\n\n# in code\n```',
     '| a | b |\n| - | - |\n| c | d |\n\n# after a table\n\n> citation\n>\n# after a quote',
     '\u00a0\n\n# after a line of a no-break space\n\nfin',
   ].join('\n\n');
@@ -80,6 +85,7 @@ describe('reading in parts', () => {
       '# Début',
       '# After fences',
       '# After the fence',
+      '# after a false fence',
       '# after a table',
       '# after a line of a no-break space',
     ]);
