@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { appendMarkdown, loadMarkdown, markdownParts, markdownReader, partEnd } from '../../src/main/editor';
+import { getSearchState } from '../../src/extensions/search-replace';
 import { makeEditor, read, write } from './editor-fixture';
 
 const generator = ['../shared/bench/gen-doc.py', '../../shared/bench/gen-doc.py']
@@ -120,6 +121,15 @@ describe('reading in parts', () => {
     editor.commands.undo();
     expect(write(editor)).toBe('# A\n\n# B\n\ntexte');
     expect(changes).toEqual([]);
+  });
+
+  it('a search under way goes on in the text read and counts the parts as they come', () => {
+    const editor = makeEditor();
+    editor.commands.setSearch('code', false);
+    loadMarkdown(editor, '# Un code\n\n');
+    expect(getSearchState(editor.state)).toMatchObject({ term: 'code', results: [expect.anything()] });
+    appendMarkdown(editor, '# Deux code\n\ndu `code`');
+    expect(getSearchState(editor.state).results).toHaveLength(3);
   });
 
   it.runIf(!!generator)('the benchmark document read in parts is the same document', () => {
