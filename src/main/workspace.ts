@@ -10,6 +10,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
 import { appendMarkdown, loadMarkdown, markdownOfState, markdownReader, partEnd, readsInParts, restoreState } from './editor';
 import { afterPaint } from '../util/idle';
+import { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { alertFailure } from './commands-errors';
 import { askBeforeDiscarding } from './discard-questions';
@@ -147,8 +148,11 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 const PROGRESSIVE_MIN = 64 * 1024;
 const FIRST_PART = 8 * 1024;
 const SECOND_PART = 32 * 1024;
-const PART_MS = 60;
-const PART_MIN = 16 * 1024;
+// The second part is cut, by the first part's blocks per character, to reach the size from which
+// only the blocks near the view are drawn: the blocks it brings are then never laid out.
+const CROSSING_PART_MAX = 192 * 1024;
+const PART_MS = 70;
+const PART_MIN = 32 * 1024;
 const PART_MAX = 512 * 1024;
 
 interface Loading {
@@ -209,7 +213,9 @@ function loadText(markdown: string): void {
   const end = markdown.length >= PROGRESSIVE_MIN && readsInParts(markdown) ? partEnd(markdown, 0, FIRST_PART, markdownReader(ed())) : markdown.length;
   loadMarkdown(ed(), end < markdown.length ? markdown.slice(0, end) : markdown);
   if (end >= markdown.length) return;
-  loading = { text: markdown, at: end, size: SECOND_PART };
+  const blocks = ed().state.doc.childCount;
+  const crossing = blocks < LARGE_DOCUMENT_BLOCKS ? ((LARGE_DOCUMENT_BLOCKS - blocks) * 1.2 * end) / Math.max(1, blocks) : 0;
+  loading = { text: markdown, at: end, size: Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing))) };
   // The first part is painted before the next one is read.
   continueLoading(loading);
 }
