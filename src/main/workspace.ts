@@ -213,6 +213,9 @@ function loadText(markdown: string): void {
   const end = markdown.length >= PROGRESSIVE_MIN && readsInParts(markdown) ? partEnd(markdown, 0, FIRST_PART, markdownReader(ed())) : markdown.length;
   loadMarkdown(ed(), end < markdown.length ? markdown.slice(0, end) : markdown);
   if (end >= markdown.length) return;
+  // The figures of the first part are summed now: each part then carries the sums over, and
+  // the count shown at the end costs nothing.
+  characterCount(ed().state.doc);
   const blocks = ed().state.doc.childCount;
   const crossing = blocks < LARGE_DOCUMENT_BLOCKS ? ((LARGE_DOCUMENT_BLOCKS - blocks) * 1.2 * end) / Math.max(1, blocks) : 0;
   loading = { text: markdown, at: end, size: Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing))) };
