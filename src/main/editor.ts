@@ -19,6 +19,7 @@ import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
 import type MarkdownIt from 'markdown-it';
+import type { Token } from 'markdown-it';
 
 export interface EditorPrefs {
   autoClosePairs: boolean;
@@ -122,8 +123,7 @@ function carrySearch(editor: Editor, search: ReturnType<typeof getSearchState>):
 // The document of a Markdown text read straight from the reader's tokens, or null for a text
 // that only the HTML path reads (which then does).
 export function readMarkdownDocument(editor: Editor, markdown: string, part = false): PmNode | null {
-  const { md } = (editor.storage.markdown as { parser: { md: MarkdownIt } }).parser;
-  return tokenReader(editor.schema, md).read(markdown, part);
+  return tokenReader(editor.schema, markdownReader(editor)).read(markdown, part);
 }
 
 // Replaces the whole document with a Markdown text, without an update notification, and starts
@@ -152,34 +152,132 @@ export function loadMarkdownThroughHtml(editor: Editor, markdown: string): void 
 
 // Reading a long text in parts. A part starts at a heading line that follows a blank line,
 // outside fenced code: nothing before such a line changes how the rest reads, unless the text
-// has link reference definitions, which act across the whole text (it is then one part).
-const FENCE = /^ {0,3}(`{3,}|~{3,})/;
+// has link reference definitions, which act across the whole text (it is then one part). A
+// heading at the line's start ends every list and quote, so only a fence of the top level can
+// run past it. The line scan follows the fences at the line's start as the reader does; a part
+// with a fence line it cannot place (indented, so maybe inside an item; a run of backticks
+// that opens no fence; line ends of a lone carriage return) is checked by the reader itself.
+const FENCE = /^( {0,3})(`{3,}|~{3,})([^]*)$/;
 const HEADING_LINE = /^#{1,6}(?:[ \t]|$)/;
 const REFERENCE_DEFINITION = /^ {0,3}\[(?!\^)(?:[^\]\\]|\\.)+\]:/m;
+const LONE_CARRIAGE_RETURN = /\r(?!\n)/;
 
-export function markdownParts(markdown: string, partSize: number, firstSize = partSize): string[] {
-  if (markdown.length <= firstSize || REFERENCE_DEFINITION.test(markdown)) return [markdown];
-  const parts: string[] = [];
-  let start = 0;
+/** The reader of the editor's Markdown. */
+export function markdownReader(editor: Editor): MarkdownIt {
+  return (editor.storage.markdown as { parser: { md: MarkdownIt } }).parser.md;
+}
+
+/** Whether a text may be read in parts: link reference definitions act across the whole text. */
+export function readsInParts(markdown: string): boolean {
+  return !REFERENCE_DEFINITION.test(markdown);
+}
+
+/**
+ * The end of the part that starts at `from` (the text's start or the end of a part before):
+ * the first place to cut at least `size` further on, or the end of the text. With the reader,
+ * a place inside a fence that the scan could not follow is passed over.
+ */
+export function partEnd(markdown: string, from: number, size: number, md: MarkdownIt | null = null): number {
+  const least = from + Math.max(1, size);
+  let scanFrom = from;
+  let unsure = false;
+  for (;;) {
+    const scan = scanForCut(markdown, scanFrom, least);
+    unsure ||= scan.unsure || LONE_CARRIAGE_RETURN.test(markdown.slice(scanFrom, scan.end));
+    if (scan.end >= markdown.length || !md || !unsure) return scan.end;
+    const open = openFence(md, markdown.slice(from, scan.end));
+    if (!open) return scan.end;
+    // The fence runs to its closing line in the whole text: the next place is after it.
+    scanFrom = closingLineEnd(markdown, scan.end, open);
+    if (scanFrom >= markdown.length) return markdown.length;
+  }
+}
+
+// The first heading line after a blank line outside fences, from `from` and not before `least`,
+// and whether a fence line the scan cannot place came before it.
+function scanForCut(markdown: string, from: number, least: number): { end: number; unsure: boolean } {
   let fence: string | null = null;
+  let unsure = false;
   let blankBefore = false;
-  for (let at = 0; at < markdown.length; ) {
+  for (let at = from; at < markdown.length; ) {
     const end = markdown.indexOf('\n', at);
     const lineEnd = end < 0 ? markdown.length : end;
-    const line = markdown.slice(at, lineEnd);
-    const opened = FENCE.exec(line);
-    if (fence) {
-      if (opened && opened[1][0] === fence[0] && opened[1].length >= fence.length && line.trim() === opened[1]) fence = null;
-    } else if (opened) {
-      fence = opened[1];
-    } else if (blankBefore && HEADING_LINE.test(line) && at - start >= (parts.length ? partSize : firstSize)) {
-      parts.push(markdown.slice(start, at));
-      start = at;
+    // Only a line that may open or close a fence, or be a heading, needs a closer look.
+    const lead = markdown.charCodeAt(at);
+    if (lead === 0x23 /* # */ || lead === 0x20 || lead === 0x60 /* ` */ || lead === 0x7e /* ~ */) {
+      const line = markdown.slice(at, lineEnd);
+      const fenceLine = FENCE.exec(line);
+      if (fenceLine) {
+        if (fenceLine[1]) unsure = true;
+        if (fence) {
+          if (closes(line, fence)) fence = null;
+        } else if (fenceLine[2][0] === '`' && fenceLine[3].includes('`')) {
+          unsure = true;
+        } else {
+          fence = fenceLine[2];
+        }
+      } else if (!fence && blankBefore && at >= least && HEADING_LINE.test(line)) {
+        return { end: at, unsure };
+      }
     }
-    blankBefore = line.trim() === '';
+    blankBefore = isBlankLine(markdown, at, lineEnd);
     at = lineEnd + 1;
   }
-  parts.push(markdown.slice(start));
+  return { end: markdown.length, unsure };
+}
+
+function isBlankLine(markdown: string, from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const c = markdown.charCodeAt(i);
+    // What String.prototype.trim() takes away, in the ASCII range; other blanks mean a line of text.
+    if (c !== 0x20 && c !== 0x09 && c !== 0x0d && c !== 0x0b && c !== 0x0c) {
+      if (c < 0x80) return false;
+      return markdown.slice(from, to).trim() === '';
+    }
+  }
+  return true;
+}
+
+// The marker of a fence of the document's top level that the reader leaves open at the end of
+// `part`, or null. Only the blocks are read; an open fence is the part's last block.
+function openFence(md: MarkdownIt, part: string): string | null {
+  const tokens: Token[] = [];
+  const source = part.replace(/\r\n?/g, '\n').replace(/\0/g, '\ufffd');
+  md.block.parse(source, md, {}, tokens);
+  const last = tokens[tokens.length - 1];
+  if (!last || last.type !== 'fence' || last.level !== 0 || !last.map) return null;
+  const [first, end] = last.map;
+  const lines = source.split('\n');
+  return end - 1 > first && closes(lines[end - 1], last.markup) ? null : last.markup;
+}
+
+// A line that closes a fence opened by `marker` at the top level: up to three spaces, at least
+// as many marker characters, then blanks only.
+function closes(line: string, marker: string): boolean {
+  const m = /^ {0,3}(`+|~+)[ \t]*\r?$/.exec(line);
+  return !!m && m[1][0] === marker[0] && m[1].length >= marker.length;
+}
+
+// Where the line after the one that closes the fence ends, from `from` on (the text's end when
+// the fence is never closed).
+function closingLineEnd(markdown: string, from: number, marker: string): number {
+  for (let at = from; at < markdown.length; ) {
+    const end = markdown.indexOf('\n', at);
+    const lineEnd = end < 0 ? markdown.length : end;
+    if (closes(markdown.slice(at, lineEnd), marker)) return lineEnd + 1;
+    at = lineEnd + 1;
+  }
+  return markdown.length;
+}
+
+export function markdownParts(markdown: string, partSize: number, firstSize = partSize, md: MarkdownIt | null = null): string[] {
+  if (markdown.length <= firstSize || !readsInParts(markdown)) return [markdown];
+  const parts: string[] = [];
+  for (let start = 0; start < markdown.length; ) {
+    const end = partEnd(markdown, start, parts.length ? partSize : firstSize, md);
+    parts.push(markdown.slice(start, end));
+    start = end;
+  }
   return parts;
 }
 

@@ -8,8 +8,9 @@ import { formatDate } from '../util/datetime';
 import type { EditorState } from '@tiptap/pm/state';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
-import { appendMarkdown, loadMarkdown, markdownOfState, markdownParts, restoreState } from './editor';
-import { whenIdle } from '../util/idle';
+import { appendMarkdown, loadMarkdown, markdownOfState, markdownReader, partEnd, readsInParts, restoreState } from './editor';
+import { afterPaint } from '../util/idle';
+import { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { alertFailure } from './commands-errors';
 import { askBeforeDiscarding } from './discard-questions';
@@ -139,47 +140,87 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 
 // ---- reading a long text in parts ----
 
-// A long text shows its first screen at once; the rest follows in parts when the page is idle,
-// with "Chargement…" in the status bar. Whatever needs the whole document (a save, an export,
-// a switch away) reads the remaining parts at once first.
+// A long text shows its first screens at once; the rest follows in parts read back to back,
+// with a painted frame between two and "Chargement…" in the status bar. Each part is sized to
+// take about PART_MS by the time the one before it took, so that the window answers between two
+// parts on a slow machine and a fast one reads few of them. Whatever needs the whole document
+// (a save, an export, a switch away) reads the rest at once first.
 const PROGRESSIVE_MIN = 64 * 1024;
-const FIRST_PART = 24 * 1024;
-const PART = 48 * 1024;
-let pending: string[] = [];
+const FIRST_PART = 8 * 1024;
+const SECOND_PART = 32 * 1024;
+// The second part is cut, by the first part's blocks per character, to reach the size from which
+// only the blocks near the view are drawn: the blocks it brings are then never laid out.
+const CROSSING_PART_MAX = 192 * 1024;
+const PART_MS = 70;
+const PART_MIN = 32 * 1024;
+const PART_MAX = 512 * 1024;
+
+interface Loading {
+  text: string;
+  /** Where the rest to read starts: the end of the last part read. */
+  at: number;
+  /** The size of the next part. */
+  size: number;
+}
+let loading: Loading | null = null;
 
 export function isLoading(): boolean {
-  return pending.length > 0;
+  return loading !== null;
 }
 
-function appendNextPart(): void {
-  const part = pending.shift();
-  if (part !== undefined) appendMarkdown(ed(), part);
+// Reads the text from where the rest starts up to `until`: a part that fails to go in stays to read.
+function appendRest(until: number): void {
+  if (!loading) return;
+  const { text, at } = loading;
+  appendMarkdown(ed(), text.slice(at, until));
+  if (until >= text.length) loading = null;
+  else loading.at = until;
 }
 
 /** Reads the parts still pending, so that the editor holds the whole document. */
 export function finishLoading(): void {
-  if (!pending.length) return;
-  while (pending.length) appendNextPart();
+  if (!loading) return;
+  appendRest(loading.text.length);
   renderWindow?.sync();
   updateStatus();
 }
 
-function continueLoading(): void {
-  whenIdle(() => {
-    if (!pending.length) return;
-    appendNextPart();
+// From the size and time of the part just read. A part costs more the longer the document
+// grows (the editor goes over the blocks already there), so the size follows the last part, and
+// changes by at most half or double at each step.
+function nextPartSize(read: number, took: number): number {
+  const scale = Math.min(2, Math.max(0.5, PART_MS / Math.max(took, 1)));
+  return Math.round(Math.min(PART_MAX, Math.max(PART_MIN, read * scale)));
+}
+
+function continueLoading(current: Loading): void {
+  afterPaint(() => {
+    if (loading !== current) return;
+    const t0 = performance.now();
+    const from = current.at;
+    appendRest(partEnd(current.text, from, current.size, markdownReader(ed())));
     renderWindow?.sync();
     updateStatus();
-    if (pending.length) continueLoading();
-  }, 200);
+    if (loading !== current) return;
+    const took = performance.now() - t0;
+    current.size = nextPartSize(current.at - from, took);
+    continueLoading(current);
+  });
 }
 
 function loadText(markdown: string): void {
-  const parts = markdown.length >= PROGRESSIVE_MIN ? markdownParts(markdown, PART, FIRST_PART) : [markdown];
-  loadMarkdown(ed(), parts[0]);
-  pending = parts.slice(1);
+  loading = null;
+  const end = markdown.length >= PROGRESSIVE_MIN && readsInParts(markdown) ? partEnd(markdown, 0, FIRST_PART, markdownReader(ed())) : markdown.length;
+  loadMarkdown(ed(), end < markdown.length ? markdown.slice(0, end) : markdown);
+  if (end >= markdown.length) return;
+  // The figures of the first part are summed now: each part then carries the sums over, and
+  // the count shown at the end costs nothing.
+  characterCount(ed().state.doc);
+  const blocks = ed().state.doc.childCount;
+  const crossing = blocks < LARGE_DOCUMENT_BLOCKS ? ((LARGE_DOCUMENT_BLOCKS - blocks) * 1.2 * end) / Math.max(1, blocks) : 0;
+  loading = { text: markdown, at: end, size: Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing))) };
   // The first part is painted before the next one is read.
-  if (pending.length) nextFrame(continueLoading);
+  continueLoading(loading);
 }
 
 // ---- capture and load ----
@@ -200,7 +241,7 @@ export function loadActive(): void {
   state.currentPath = tab.path;
   state.dirty = tab.dirty;
   const saved = held.get(tab);
-  pending = [];
+  loading = null;
   if (saved) restoreState(ed(), saved);
   else loadText(tab.markdown ?? '');
   renderWindow?.refresh();

@@ -1,6 +1,7 @@
 // The workspace over a real editor, with the host replaced by an in-memory file system.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getMarkdown } from '../../src/main/editor';
+import { getMarkdown, loadMarkdown } from '../../src/main/editor';
+import { makeEditor } from './editor-fixture';
 import { pageEditor } from './workspace-fixture';
 
 type Workspace = typeof import('../../src/main/workspace');
@@ -126,6 +127,62 @@ describe('opening', () => {
     expect(ws.isLoading()).toBe(false);
     expect(host.files.get('/d/long.md')).toBe('# Pa!' + long.slice(4));
     expect(text('counter')).toMatch(/^\d+ caractères$/);
+  });
+
+  describe('a long file read to its end', () => {
+    // Parts of every kind, and fences holding heading lines, so that the parts break at awkward places.
+    const section = (i: number) =>
+      [
+        `## Partie ${i}`,
+        `${'texte du document '.repeat(20).trim()} [[Lien ${i}]] x^2^.`,
+        '- point\n\n  ```\n\n# dans un point\n```\n\n# dans du code\n```',
+        '| a | b |\n| - | - |\n| c | d |',
+        '~~~\n\n# encore du code\n~~~',
+      ].join('\n\n');
+    const long = Array.from({ length: 180 }, (_, i) => section(i)).join('\n\n');
+    const once = (markdown: string) => {
+      const editor = makeEditor();
+      loadMarkdown(editor, markdown);
+      return editor;
+    };
+    const loaded = () => vi.waitFor(() => expect(ws.isLoading()).toBe(false), { timeout: 20000, interval: 20 });
+
+    it('is the document read in one go, unmarked, with nothing to undo and the caret at its start', async () => {
+      host.files.set('/d/long.md', long);
+      await ws.openPath('/d/long.md');
+      expect(ws.isLoading()).toBe(true);
+      await loaded();
+      const editor = ws.getEditor();
+      const whole = once(long);
+      expect(editor.state.doc.toJSON()).toEqual(whole.state.doc.toJSON());
+      expect(ws.state.dirty).toBe(false);
+      expect(editor.state.selection.from).toBe(1);
+      const before = editor.state.doc;
+      expect(editor.commands.undo()).toBe(false);
+      expect(editor.state.doc).toBe(before);
+      expect(text('counter')).toBe(`${whole.storage.characterCount.characters()} caractères`);
+    });
+
+    it('keeps what is typed during the load, and undo takes back only that', async () => {
+      host.files.set('/d/long.md', long);
+      await ws.openPath('/d/long.md');
+      ws.getEditor().commands.insertContentAt(4, '!');
+      await loaded();
+      expect(ws.state.dirty).toBe(true);
+      expect(ws.activeMarkdown()).toBe(getMarkdown(once(long.slice(0, 6) + '!' + long.slice(6))));
+      ws.getEditor().commands.undo();
+      expect(ws.activeMarkdown()).toBe(getMarkdown(once(long)));
+    });
+
+    it('is whole in a tab put in the background during the load', async () => {
+      host.files.set('/d/long.md', long);
+      await ws.openPath('/d/long.md');
+      ws.newTab();
+      expect(ws.isLoading()).toBe(false);
+      expect(ws.tabs[0].markdown).toBe(getMarkdown(once(long)));
+      ws.activateTab(0);
+      expect(getMarkdown(ws.getEditor())).toBe(getMarkdown(once(long)));
+    });
   });
 
   it('undo right after opening changes nothing', async () => {
