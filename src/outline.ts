@@ -121,8 +121,22 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   let frameQueued = false;
   let idleQueued = false;
 
-  const headingElements = (): HTMLElement[] =>
-    Array.from(editor.view.dom.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6'));
+  // The element of each heading, in the order of the entries. A heading in a block that is not
+  // drawn stands there as its block's element, which is empty until drawn.
+  function headingElements(): HTMLElement[] {
+    const elements: HTMLElement[] = [];
+    const blocks = editor.view.dom.children;
+    editor.state.doc.forEach((block, offset, rank) => {
+      const count = headingsOf(block).length;
+      if (!count) return;
+      let el = blocks[rank] as (HTMLElement & { pmViewDesc?: { node?: PmNode } }) | undefined;
+      if (!el || el.pmViewDesc?.node !== block) el = (editor.view.nodeDOM(offset) as HTMLElement | null) ?? undefined;
+      if (!el) return;
+      const inner = block.type.name === 'heading' ? [el] : el.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6');
+      for (let i = 0; i < count; i++) elements.push(inner[i] ?? el);
+    });
+    return elements;
+  }
 
   function markActive(): void {
     panel.querySelectorAll<HTMLElement>('.outline-row').forEach((row, i) => {
@@ -134,7 +148,8 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     const heading = headingElements()[index];
     if (!heading) return;
     options.layout?.()?.reveal(heading);
-    heading.scrollIntoView({ block: 'start', behavior: 'smooth' });
+    // Drawn, the heading is an element of its own.
+    (heading.isConnected && heading.getClientRects().length ? heading : headingElements()[index])?.scrollIntoView({ block: 'start', behavior: 'smooth' });
   }
 
   function toggleKey(key: string): void {

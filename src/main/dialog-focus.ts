@@ -11,29 +11,23 @@ function focusables(dialog: HTMLElement): HTMLElement[] {
   return Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(visible);
 }
 
-// Asked at every key press: the dialogs are looked for around the document's text, whose
-// thousands of elements hold none.
-const skipText: NodeFilter = {
-  acceptNode: (node) =>
-    (node as Element).classList.contains('ProseMirror')
-      ? NodeFilter.FILTER_REJECT
-      : (node as Element).classList.contains('modal-overlay')
-        ? NodeFilter.FILTER_ACCEPT
-        : NodeFilter.FILTER_SKIP,
-};
+// The dialogs that were ever shown. Asked at every key press, so that it must not walk the
+// page: every dialog is shown through `showDialog`.
+const shownDialogs = new Set<HTMLElement>();
 
 /** The dialog shown on top, if any (the last one in the page's order). */
 export function openDialog(): HTMLElement | null {
-  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT, skipText);
-  let shown: HTMLElement | null = null;
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (!(node as HTMLElement).hidden) shown = node as HTMLElement;
+  let top: HTMLElement | null = null;
+  for (const dialog of shownDialogs) {
+    if (dialog.hidden || !dialog.isConnected) continue;
+    if (!top || top.compareDocumentPosition(dialog) & Node.DOCUMENT_POSITION_FOLLOWING) top = dialog;
   }
-  return shown;
+  return top;
 }
 
 /** Shows the dialog and gives the focus to `target`, or to its first control. */
 export function showDialog(overlay: HTMLElement, target?: HTMLElement | null): void {
+  shownDialogs.add(overlay);
   overlay.hidden = false;
   (target ?? focusables(overlay)[0] ?? overlay).focus();
 }

@@ -1,7 +1,7 @@
 // Large documents: the page draws only the top-level blocks near the view.
 //
-// A block off screen is not laid out at all (`display: none` on screen; print shows every block),
-// and the room it would take is kept as padding above and below the drawn blocks, so the
+// A block off screen is not laid out at all: it is an empty element, hidden, whose content is
+// built only when it comes near the view (print draws every block first). The room it would take is kept as padding above and below the drawn blocks, so the
 // scroll bar and the scroll position stay where they would be. Heights of blocks that were drawn
 // are remembered by node; the others are estimated from their size. The drawn range lives in
 // the editor's state: node decorations mark its blocks, so moving it restyles only the blocks
@@ -12,6 +12,7 @@ import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Tra
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { DRAWN_AFTER, DRAWN_BEFORE, blockRange, isLargeDocument } from '../util/large-doc';
+import { DRAWN_SPEC, installUndrawnBlocks } from './undrawn-blocks';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -30,9 +31,13 @@ interface WindowState {
   apart: boolean;
   /** Counts the changes of the blocks outside the range, or of the range: the padding follows them. */
   layout: number;
+  /** Every block drawn, whatever the size (while printing). */
+  everything: boolean;
 }
 
 export const renderWindowKey = new PluginKey<WindowState>('renderWindow');
+// The meta that asks for every block to be drawn (true) or for the range again (false).
+const EVERYTHING = 'renderWindowEverything';
 
 export interface RenderWindow {
   /** The drawn range, as first and last rank (from 1); null when every block is drawn. */
@@ -45,6 +50,8 @@ export interface RenderWindow {
   topOf(element: HTMLElement): number;
   /** Draws the blocks around an element's block, so that it can be scrolled to. */
   reveal(element: HTMLElement): void;
+  /** Draws every block (printing), or again only those near the view. */
+  drawEverything(on: boolean): void;
 }
 
 const clampRange = (first: number, last: number, count: number): Range => [
@@ -57,6 +64,8 @@ const around = (rank: number, count: number): Range => clampRange(rank - DRAWN_B
 /** The rank of the top-level block holding a position. */
 export const rankAt = (doc: PmNode, pos: number): number => doc.resolve(Math.max(0, Math.min(pos, doc.content.size))).index(0);
 
+const drawnDecoration = (from: number, to: number) => Decoration.node(from, to, { class: DRAWN_CLASS }, DRAWN_SPEC);
+
 // The blocks of the range, and apart from it the blocks that hold the ends of the selection: a
 // focused editor's selection must stay in drawn text. A block apart is drawn out of the flow, at
 // the place its room would take, so the padding around the range stays as it is.
@@ -66,9 +75,9 @@ function decorate(doc: PmNode, range: Range, apart: Map<number, number>): Decora
   const last = Math.max(range[1], ...apart.keys());
   for (let i = 0; i <= last && i < doc.childCount; i++) {
     const size = doc.child(i).nodeSize;
-    if (i >= range[0] && i <= range[1]) decorations.push(Decoration.node(pos, pos + size, { class: DRAWN_CLASS }));
+    if (i >= range[0] && i <= range[1]) decorations.push(drawnDecoration(pos, pos + size));
     else if (apart.has(i)) {
-      decorations.push(Decoration.node(pos, pos + size, { class: `${DRAWN_CLASS} ${APART_CLASS}`, style: `top: ${apart.get(i)}px` }));
+      decorations.push(Decoration.node(pos, pos + size, { class: `${DRAWN_CLASS} ${APART_CLASS}`, style: `top: ${apart.get(i)}px` }, DRAWN_SPEC));
     }
     pos += size;
   }
@@ -79,12 +88,12 @@ const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !
 
 // The range a transaction leaves: the one asked for, or the one before it; moved to the caret's
 // block when the caret leaves it.
-function nextRange(tr: Transaction, before: Range | null, state: EditorState): Range | null {
+function nextRange(tr: Transaction, before: Range | null, state: EditorState, everything: boolean): Range | null {
   const { doc } = state;
-  if (!isLargeDocument(doc)) return null;
+  if (everything || !isLargeDocument(doc)) return null;
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
   let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : around(0, doc.childCount);
-  if (tr.selectionSet || tr.docChanged || !before) {
+  if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
     const head = rankAt(doc, state.selection.head);
     if (head < range[0] || head > range[1]) range = around(head, doc.childCount);
   }
@@ -122,7 +131,7 @@ function followChange(decorations: DecorationSet, tr: Transaction, doc: PmNode, 
   let pos = from;
   for (let i = range[0]; i <= range[1]; i++) {
     const size = doc.child(i).nodeSize;
-    if (!marked.has(pos)) missing.push(Decoration.node(pos, pos + size, { class: DRAWN_CLASS }));
+    if (!marked.has(pos)) missing.push(drawnDecoration(pos, pos + size));
     pos += size;
   }
   const extra = set.find().filter((d) => d.from < from || d.to > to);
@@ -131,21 +140,23 @@ function followChange(decorations: DecorationSet, tr: Transaction, doc: PmNode, 
 }
 
 function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
-  const make = (state: EditorState, range: Range | null, layout: number): WindowState => {
+  const make = (state: EditorState, range: Range | null, layout: number, everything: boolean): WindowState => {
     const apart = range ? hooks.apart(state, range) : new Map<number, number>();
-    return { range, decorations: range ? decorate(state.doc, range, apart) : DecorationSet.empty, apart: apart.size > 0, layout };
+    return { range, decorations: range ? decorate(state.doc, range, apart) : DecorationSet.empty, apart: apart.size > 0, layout, everything };
   };
   return new Plugin<WindowState>({
     key: renderWindowKey,
     state: {
-      init: (_, state) => make(state, isLargeDocument(state.doc) ? around(rankAt(state.doc, state.selection.head), state.doc.childCount) : null, 0),
+      init: (_, state) => make(state, isLargeDocument(state.doc) ? around(rankAt(state.doc, state.selection.head), state.doc.childCount) : null, 0, false),
       apply: (tr, value, old, state) => {
-        const range = nextRange(tr, value.range, state);
-        const kept = same(range, value.range);
+        const asked = tr.getMeta(EVERYTHING) as boolean | undefined;
+        const everything = asked ?? value.everything;
+        const range = nextRange(tr, value.range, state, everything);
+        const kept = same(range, value.range) && everything === value.everything;
         if (kept && !tr.docChanged && !tr.selectionSet) return value;
         if (!range || !kept || value.apart || hooks.apart(state, range).size) {
           const layout = kept && !tr.docChanged ? value.layout : value.layout + 1;
-          return make(state, range, layout);
+          return make(state, range, layout, everything);
         }
         if (!tr.docChanged) return value;
         const outside = old.doc.childCount !== state.doc.childCount || changesOutside(tr, blockRange(old.doc, range[0], range[1]));
@@ -385,19 +396,38 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         const before = renderWindowKey.getState(prev);
         if (now?.layout !== before?.layout || !range !== !stateRange(prev)) applyPadding(view.state, pendingAnchor);
         if (range && !same(range, stateRange(prev))) queueMeasure();
+        // Below the size of a large document, the blocks left empty are built again.
+        if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything) queueMicrotask(() => undrawn.redraw());
         shown(view.state);
       },
       destroy: () => undefined,
     }) }),
   );
 
+  const undrawn = installUndrawnBlocks(editor.view, (state) => !!stateRange(state));
+
+  // The range drawn before every block was, to come back to the same view.
+  let rangeBeforeAll: Range | null = null;
+  function drawEverything(on: boolean): void {
+    const now = renderWindowKey.getState(editor.state);
+    if (!now || now.everything === on) return;
+    if (on) rangeBeforeAll = now.range;
+    const tr = editor.state.tr.setMeta(EVERYTHING, on).setMeta('addToHistory', false);
+    if (!on && rangeBeforeAll) tr.setMeta(renderWindowKey, rangeBeforeAll);
+    editor.view.dispatch(tr);
+    // Either way, blocks whose decorations stay as they were are built again.
+    undrawn.redraw();
+  }
+
   scroller.addEventListener('scroll', schedule, { passive: true });
   window.addEventListener('beforeprint', () => {
     printing = true;
+    drawEverything(true);
     applyPadding(editor.state);
   });
   window.addEventListener('afterprint', () => {
     printing = false;
+    drawEverything(false);
     applyPadding(editor.state);
   });
 
@@ -431,5 +461,6 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       if (rank < 0) return;
       editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, around(rank, editor.state.doc.childCount)).setMeta('addToHistory', false));
     },
+    drawEverything,
   };
 }

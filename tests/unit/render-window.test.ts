@@ -66,6 +66,40 @@ describe('render window', () => {
   });
 });
 
+describe('undrawn blocks', () => {
+  const texts = (editor: ReturnType<typeof read>) => Array.from(editor.view.dom.children, (el) => el.textContent);
+
+  it('hold no content until drawn, and every block is drawn while printing', () => {
+    const { editor, rendered } = setUp(2000);
+    const drawnTexts = Array.from({ length: DRAWN_AFTER + 1 }, (_, i) => `bloc ${i}`);
+    expect(texts(editor).slice(0, DRAWN_AFTER + 1)).toEqual(drawnTexts);
+    expect(texts(editor).slice(DRAWN_AFTER + 1).every((t) => t === '')).toBe(true);
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [1000, 1100]));
+    // Block 0 holds the caret: it stays drawn, apart.
+    expect([texts(editor)[0], texts(editor)[5], texts(editor)[1000], texts(editor)[1101]]).toEqual(['bloc 0', '', 'bloc 1000', '']);
+    rendered.drawEverything(true);
+    expect(texts(editor)).toEqual(Array.from({ length: 2000 }, (_, i) => `bloc ${i}`));
+    expect(rendered.range()).toBeNull();
+    rendered.drawEverything(false);
+    expect(rendered.range()).toEqual([1001, 1101]);
+    expect([texts(editor)[5], texts(editor)[1000]]).toEqual(['', 'bloc 1000']);
+  });
+
+  it('draw nested blocks and take typing once the caret reaches them', () => {
+    const editor = read(`${blocks(1000)}\n\n> citation\n\n- un\n- **deux**\n\n## Titre`);
+    createRenderWindow(editor, document.createElement('div')).refresh();
+    const last = editor.view.dom.lastElementChild as HTMLElement;
+    expect([last.tagName, last.textContent]).toEqual(['H2', '']);
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.atEnd(editor.state.doc)));
+    expect(last.isConnected ? last.textContent : editor.view.dom.lastElementChild!.textContent).toBe('Titre');
+    const list = editor.view.dom.children[1001] as HTMLElement;
+    expect([list.tagName, list.querySelectorAll('li').length, list.querySelector('strong')?.textContent]).toEqual(['UL', 2, 'deux']);
+    editor.commands.insertContent(' final');
+    expect(editor.view.dom.lastElementChild!.textContent).toBe('Titre final');
+    expect(editor.state.doc.lastChild!.textContent).toBe('Titre final');
+  });
+});
+
 describe('render window keys', () => {
   const press = (editor: ReturnType<typeof read>, key: string, shiftKey = false) =>
     editor.view.someProp('handleKeyDown', (f) => f(editor.view, new KeyboardEvent('keydown', { key, ctrlKey: true, shiftKey })));

@@ -12,8 +12,10 @@
 namespace pennaro {
 namespace {
 
-// Raw HTML passes through; aligned cells get a style attribute rather than align=.
-constexpr int kExportOptions = CMARK_OPT_UNSAFE | CMARK_OPT_TABLE_PREFER_STYLE_ATTRIBUTES;
+// Raw HTML passes through; aligned cells get a style attribute rather than align=. Only "~~"
+// strikes, as in the editor: a single "~" pair is its subscript, which the tilde pass reads.
+constexpr int kExportOptions =
+    CMARK_OPT_UNSAFE | CMARK_OPT_TABLE_PREFER_STYLE_ATTRIBUTES | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE;
 
 constexpr const char* kExtensions[] = {"table", "strikethrough", "tasklist"};
 

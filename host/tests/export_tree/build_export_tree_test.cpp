@@ -53,7 +53,7 @@ const TreeCase kInlines[] = {
     {"strong_then_text", "**a** b", "P(b\"a\" \" b\")"},
     {"style_flags_are_switches", "*a *b* c*", "P(i\"a \" i\"b\" \" c\")"},
     {"strikethrough", "~~x~~ y", "P(s\"x\" \" y\")"},
-    {"single_tilde_is_struck_not_subscript", "H~2~O", "P(\"H\" s\"2\" \"O\")"},
+    {"single_tilde_is_subscript_not_struck", "H~2~O", "P(\"H\" ~\"2\" \"O\")"},
     {"soft_break_is_one_space", "a\nb", "P(\"a\" \" \" \"b\")"},
     {"soft_break_keeps_flags", "**a\nb**", "P(b\"a\" b\" \" b\"b\")"},
     {"hard_break", "a  \nb", "P(\"a\" BR \"b\")"},

@@ -140,14 +140,12 @@ async function scrolling(app, startAt = 0) {
   })`);
 }
 
-// The same document with every block laid out, in place of the program's drawing of the blocks
-// near the view only: left to the browser to skip off screen, or not skipped at all.
-const EVERY_BLOCK = '#editor.large-doc .ProseMirror.ProseMirror { padding-top: 0 !important; padding-bottom: 60vh !important; }'
-  + ' #editor.large-doc .ProseMirror.ProseMirror > *:not(.none) { display: revert !important; position: static !important;';
+// The same document with every block drawn and laid out, in place of the program's drawing of
+// the blocks near the view only: left to the browser to skip off screen, or not skipped at all.
 const VARIANTS = {
   'every block laid out, skipped off screen by the browser (content-visibility: auto)':
-    `${EVERY_BLOCK} content-visibility: auto; contain-intrinsic-height: auto 3em; }`,
-  'every block laid out, none skipped': `${EVERY_BLOCK} }`,
+    '#editor .ProseMirror > * { content-visibility: auto; contain-intrinsic-height: auto 3em; }',
+  'every block laid out, none skipped': '',
 };
 
 const summariseScroll = (scroll) => ({
@@ -328,6 +326,7 @@ async function measureDocument(doc) {
     for (const [i, [name, rule]] of Object.entries(VARIANTS).entries()) {
       step(`${doc.label}: ${name}`);
       await app.evaluate(`(() => {
+        window.pennaro.workspace.getRenderWindow().drawEverything(true);
         const style = document.getElementById('bench-variant') ?? document.head.appendChild(Object.assign(document.createElement('style'), { id: 'bench-variant' }));
         style.textContent = ${JSON.stringify(rule)};
       })()`);
@@ -337,7 +336,7 @@ async function measureDocument(doc) {
       const keys = await keystrokes(app, 3);
       result.variants[name] = { scroll, keys };
     }
-    await app.evaluate(`document.getElementById('bench-variant')?.remove()`);
+    await app.evaluate(`(document.getElementById('bench-variant')?.remove(), window.pennaro.workspace.getRenderWindow().drawEverything(false))`);
     await setPanels(app, false);
 
     result.term = await searchTerm(app);

@@ -1,0 +1,107 @@
+// The top-level blocks of a large document that are not drawn are empty elements: a block's
+// content is built when it comes near the view and dropped when it leaves. The page then holds
+// the elements of the drawn blocks only, and the browser's own walks over the editor (its text
+// for input methods on every key press, styles, the first drawing of a document read) stay short.
+import { DOMSerializer, type DOMOutputSpec, type Node as PmNode } from '@tiptap/pm/model';
+import type { EditorState } from '@tiptap/pm/state';
+import type { Decoration, DecorationSource, EditorView, NodeView, NodeViewConstructor } from '@tiptap/pm/view';
+
+/** The spec of the decorations that mark a block as drawn. */
+export const DRAWN_SPEC = { drawn: true };
+
+const isDrawnBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_SPEC);
+
+// The start of every top-level block, by document: built when a block is first asked about.
+const startsOf = new WeakMap<PmNode, number[]>();
+
+function isTopLevel(doc: PmNode, node: PmNode, pos: number): boolean {
+  let starts = startsOf.get(doc);
+  if (!starts) {
+    const found: number[] = [];
+    doc.forEach((_, offset) => found.push(offset));
+    startsOf.set(doc, (starts = found));
+  }
+  let lo = 0;
+  let hi = starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= pos) lo = mid;
+    else hi = mid - 1;
+  }
+  return starts[lo] === pos && doc.child(lo) === node;
+}
+
+// An undrawn block: the element the block's own drawing starts with, empty and hidden by the
+// page's rules. It is built again, in full, once the block is drawn.
+function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
+  const spec = node.type.spec.toDOM?.(node);
+  const tag = Array.isArray(spec) && typeof spec[0] === 'string' && !spec[0].includes(' ') ? spec[0] : 'div';
+  const dom = document.createElement(tag);
+  return {
+    dom,
+    update: (next, decorations) => next.type === node.type && !isDrawnBy(decorations) && windowed(view.state),
+    ignoreMutation: () => true,
+  };
+}
+
+// A drawn top-level block as the editor would draw it, which is built again (empty) when it is
+// no longer drawn.
+function leavesWhenUndrawn(made: NodeView, node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
+  const own = made.update?.bind(made);
+  let current = node;
+  made.update = (next: PmNode, decorations: readonly Decoration[], inner: DecorationSource) => {
+    if (!isDrawnBy(decorations) && windowed(view.state)) return false;
+    if (own) return own(next, decorations, inner);
+    // What the editor does for a view of its own without an update method.
+    if ((!made.contentDOM && !next.isLeaf) || !next.sameMarkup(current)) return false;
+    current = next;
+    return true;
+  };
+  return made;
+}
+
+// The editor's own call, attributes included (they tell holes from attribute objects).
+const renderSpec = DOMSerializer.renderSpec as (
+  doc: Document, structure: DOMOutputSpec, xmlNS: string | null, attrs: unknown,
+) => { dom: HTMLElement; contentDOM?: HTMLElement };
+
+function plainView(node: PmNode): NodeView {
+  const { dom, contentDOM } = renderSpec(document, node.type.spec.toDOM!(node), null, node.attrs);
+  return { dom, contentDOM: contentDOM ?? null };
+}
+
+/**
+ * Draws the top-level blocks without their content while `windowed` holds for the view's state
+ * and the block has no drawn decoration. Views of other extensions are kept: they draw the
+ * drawn blocks and every nested one. `redraw` builds every block again, for when `windowed`
+ * stops holding: blocks whose decorations did not change would stay empty otherwise.
+ */
+export function installUndrawnBlocks(view: EditorView, windowed: (state: EditorState) => boolean): { redraw(): void } {
+  const found: Record<string, NodeViewConstructor> = {};
+  view.someProp('nodeViews', (views) => {
+    for (const name of Object.keys(views)) if (!(name in found)) found[name] = views[name] as NodeViewConstructor;
+  });
+  const { schema } = view.state;
+  // New functions each time: the editor draws everything again when its views change.
+  const build = (): Record<string, NodeViewConstructor> => {
+    const views: Record<string, NodeViewConstructor> = { ...found };
+    for (const type of Object.values(schema.nodes)) {
+      if (type.isInline || type === schema.topNodeType || !type.spec.toDOM) continue;
+      const theirs = found[type.name];
+      views[type.name] = (node, nodeView, getPos, decorations, inner) => {
+        const large = windowed(nodeView.state);
+        if (large && isDrawnBy(decorations)) {
+          return leavesWhenUndrawn(theirs ? theirs(node, nodeView, getPos, decorations, inner) : plainView(node), node, nodeView, windowed);
+        }
+        const pos = getPos();
+        if (large && typeof pos === 'number' && isTopLevel(nodeView.state.doc, node, pos)) return placeholder(node, nodeView, windowed);
+        // Nested blocks and small documents: the editor's own drawing.
+        return theirs ? theirs(node, nodeView, getPos, decorations, inner) : (null as unknown as NodeView);
+      };
+    }
+    return views;
+  };
+  const redraw = () => view.setProps({ nodeViews: build() });
+  redraw();
+  return { redraw };
+}
