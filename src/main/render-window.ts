@@ -9,7 +9,8 @@
 // frame while scrolling, and a drawn block in view keeps its place on screen when it moves.
 import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
-import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
+import { Decoration, DecorationSet, type DecorationSource, type EditorView } from '@tiptap/pm/view';
+import type { Mapping } from '@tiptap/pm/transform';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { DRAWN_AFTER, DRAWN_BEFORE, blockRange, isLargeDocument } from '../util/large-doc';
 import { DRAWN_SPEC, installUndrawnBlocks } from './undrawn-blocks';
@@ -100,6 +101,49 @@ function nextRange(tr: Transaction, before: Range | null, state: EditorState, ev
   return range;
 }
 
+// What the editor's drawing asks of a decoration source besides its public interface.
+interface SetInternals {
+  eq(other: unknown): boolean;
+  locals(node: PmNode): readonly Decoration[];
+  localsInner(node: PmNode): readonly Decoration[];
+}
+
+// The drawn blocks' decorations are node decorations of top-level blocks only, and none reaches
+// inside a block. The editor asks each of the document's blocks for the decorations inside it,
+// which a plain set answers by looking through all of its own: here the answer is known.
+class TopLevelDecorations implements DecorationSource {
+  constructor(readonly set: DecorationSet) {}
+  // Read by the editor when this source is grouped with other plugins' decorations.
+  get members(): DecorationSource[] {
+    return [this];
+  }
+  map(mapping: Mapping, node: PmNode): DecorationSource {
+    return topLevel(this.set.map(mapping, node));
+  }
+  forChild(): DecorationSource {
+    return DecorationSet.empty;
+  }
+  forEachSet(f: (set: DecorationSet) => void): void {
+    f(this.set);
+  }
+  eq(other: unknown): boolean {
+    return other instanceof TopLevelDecorations && (other.set === this.set || (this.set as unknown as SetInternals).eq(other.set));
+  }
+  locals(node: PmNode): readonly Decoration[] {
+    return (this.set as unknown as SetInternals).locals(node);
+  }
+  localsInner(node: PmNode): readonly Decoration[] {
+    return (this.set as unknown as SetInternals).localsInner(node);
+  }
+}
+
+const sources = new WeakMap<DecorationSet, TopLevelDecorations>();
+function topLevel(set: DecorationSet): TopLevelDecorations {
+  let source = sources.get(set);
+  if (!source) sources.set(set, (source = new TopLevelDecorations(set)));
+  return source;
+}
+
 interface PluginHooks {
   /** The ranks of the blocks holding the ends of the selection outside the range, with their tops. */
   apart(state: EditorState, range: Range): Map<number, number>;
@@ -164,7 +208,10 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
       },
     },
     props: {
-      decorations: (state) => renderWindowKey.getState(state)?.decorations ?? DecorationSet.empty,
+      decorations: (state) => {
+        const set = renderWindowKey.getState(state)?.decorations;
+        return set && set !== DecorationSet.empty ? topLevel(set) : DecorationSet.empty;
+      },
       // The browser would stop at the ends of the drawn blocks: the document's ends are the editor's.
       handleKeyDown: (view, event) => {
         if (!renderWindowKey.getState(view.state)?.range || !(event.ctrlKey || event.metaKey) || event.altKey) return false;
