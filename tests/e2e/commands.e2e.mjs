@@ -12,6 +12,9 @@ async function ready(app, markdown = '') {
 }
 
 // Program commands answer from `replies` (a text rejects), alerts are recorded instead of shown.
+// Waits are generous: the machines that run these suites are often busy.
+const WAIT_MS = 10000;
+
 const STUB_SHELL = (replies) => `(() => {
   const replies = ${JSON.stringify(replies)};
   window.__invokes = [];
@@ -32,7 +35,7 @@ const shown = (selector) => `(() => {
 
 async function chooseMenuEntry(app, menuIndex, action) {
   await app.click(`#menubar > .menu-item:nth-child(${menuIndex}) > .menu-trigger`);
-  await app.waitFor(shown(`#menubar [data-action="${action}"]`), 3000);
+  await app.waitFor(shown(`#menubar [data-action="${action}"]`), WAIT_MS);
   await app.click(`#menubar [data-action="${action}"]`);
 }
 
@@ -40,11 +43,11 @@ test('the bold button makes the selected word bold and gives the editor back the
   await ready(app, 'un mot ici');
   await app.evaluate(`${EDITOR}.commands.setTextSelection({ from: 4, to: 7 })`);
   await app.click('#toolbar [data-cmd="bold"]');
-  await app.waitFor(`${MARKDOWN} === 'un **mot** ici'`, 3000);
-  await app.waitFor(`${EDITOR}.isFocused`, 3000);
+  await app.waitFor(`${MARKDOWN} === 'un **mot** ici'`, WAIT_MS);
+  await app.waitFor(`${EDITOR}.isFocused`, WAIT_MS);
   // The keyboard goes on typing in the document, over the selection.
   await app.type('MOT');
-  await app.waitFor(`${MARKDOWN} === 'un **MOT** ici'`, 3000);
+  await app.waitFor(`${MARKDOWN} === 'un **MOT** ici'`, WAIT_MS);
 });
 
 test('Ctrl+K opens the link dialog; Enter on "Annuler" still applies the typed address', async (app) => {
@@ -57,20 +60,20 @@ test('Ctrl+K opens the link dialog; Enter on "Annuler" still applies the typed a
     await app.key('k', { ctrl: true });
     await app.waitFor(open, 1000).catch(() => {});
   }
-  await app.waitFor(open, 3000);
+  await app.waitFor(open, WAIT_MS);
   await app.type('https://exemple.fr');
   await app.evaluate(`document.getElementById('link-cancel').focus()`);
   await app.key('Enter');
-  await app.waitFor(`document.getElementById('link-modal').hidden`, 3000);
+  await app.waitFor(`document.getElementById('link-modal').hidden`, WAIT_MS);
   assert.equal(await app.evaluate(MARKDOWN), 'voir <https://exemple.fr>fin');
-  await app.waitFor(`${EDITOR}.isFocused`, 3000);
+  await app.waitFor(`${EDITOR}.isFocused`, WAIT_MS);
 });
 
 test('"Définir comme application par défaut .md" confirms, or shows the host error', async (app) => {
   await ready(app);
   await app.evaluate(STUB_SHELL({ register_md_association: { value: null } }));
   await chooseMenuEntry(app, 3, 'register-md');
-  await app.waitFor(`window.__alerts.length === 1`, 3000);
+  await app.waitFor(`window.__alerts.length === 1`, WAIT_MS);
   assert.deepEqual(await app.evaluate(`window.__invokes`), [{ command: 'register_md_association', args: {} }]);
   assert.deepEqual(await app.evaluate(`window.__alerts`), [
     'Association .md enregistrée (HKCU). Faites « Ouvrir avec » sur un .md pour confirmer.',
@@ -78,7 +81,7 @@ test('"Définir comme application par défaut .md" confirms, or shows the host e
 
   await app.evaluate(STUB_SHELL({ register_md_association: { error: 'Accès refusé (os error 13)' } }));
   await chooseMenuEntry(app, 3, 'register-md');
-  await app.waitFor(`window.__alerts.length === 1`, 3000);
+  await app.waitFor(`window.__alerts.length === 1`, WAIT_MS);
   assert.deepEqual(await app.evaluate(`window.__alerts`), ['Erreur : Accès refusé (os error 13)']);
 });
 
@@ -88,7 +91,7 @@ test('the PATH entries show the host text as it is', async (app) => {
   await app.evaluate(STUB_SHELL({ add_to_path: { value: added }, remove_from_path: { error: 'Écriture PATH : refus (os error 13)' } }));
   await chooseMenuEntry(app, 3, 'add-path');
   await chooseMenuEntry(app, 3, 'remove-path');
-  await app.waitFor(`window.__alerts.length === 2`, 3000);
+  await app.waitFor(`window.__alerts.length === 2`, WAIT_MS);
   assert.deepEqual(await app.evaluate(`window.__alerts`), [added, 'Erreur : Écriture PATH : refus (os error 13)']);
 });
 
@@ -96,7 +99,7 @@ test('the "Aide" menu shows the About box', async (app) => {
   await ready(app);
   assert.equal(await app.evaluate(shown('.about')), false);
   await app.click('#menubar > .menu-item:nth-child(4) > .menu-trigger');
-  await app.waitFor(shown('.about'), 3000);
+  await app.waitFor(shown('.about'), WAIT_MS);
   const about = await app.evaluate(`(() => {
     const box = document.querySelector('#menubar .menu-item:nth-child(4) .dropdown');
     return {
@@ -118,11 +121,11 @@ test('a right-click in the editor shows the context menu; an entry runs its comm
   })()`);
   await app.evaluate(`document.querySelector('#editor h1').dispatchEvent(new MouseEvent('contextmenu',
     { bubbles: true, cancelable: true, button: 2, clientX: ${point.x}, clientY: ${point.y} }))`);
-  await app.waitFor(shown('#context-menu'), 3000);
+  await app.waitFor(shown('#context-menu'), WAIT_MS);
   assert.deepEqual(await app.evaluate(`[document.getElementById('context-menu').style.left, document.getElementById('context-menu').style.top]`),
     [`${point.x}px`, `${point.y}px`]);
   await app.click('#context-menu [data-cmd="h1"]');
-  await app.waitFor(`${MARKDOWN} === 'Titre'`, 3000);
+  await app.waitFor(`${MARKDOWN} === 'Titre'`, WAIT_MS);
   assert.equal(await app.evaluate(`document.getElementById('context-menu').hidden`), true);
 });
 
@@ -144,9 +147,9 @@ test('a click on a control that keeps its click to itself still hides the contex
   await ready(app, 'texte');
   await app.evaluate(`document.querySelector('#editor p').dispatchEvent(new MouseEvent('contextmenu',
     { bubbles: true, cancelable: true, button: 2, clientX: 40, clientY: 120 }))`);
-  await app.waitFor(shown('#context-menu'), 3000);
+  await app.waitFor(shown('#context-menu'), WAIT_MS);
   // A tab's close button stops its click from reaching the page.
-  await app.waitFor(shown('.tab-close'), 3000);
+  await app.waitFor(shown('.tab-close'), WAIT_MS);
   await app.click('.tab-close');
-  await app.waitFor(`document.getElementById('context-menu').hidden`, 3000);
+  await app.waitFor(`document.getElementById('context-menu').hidden`, WAIT_MS);
 });
