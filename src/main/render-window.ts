@@ -19,6 +19,8 @@ export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
 /** The class of the blocks drawn in a large document. */
 export const DRAWN_CLASS = 'drawn';
+/** The class of a large document's editor element (and of its scroller). */
+export const LARGE_CLASS = 'large-doc';
 /** Also the class of a drawn block outside the range: it holds an end of the selection. */
 export const APART_CLASS = 'drawn-apart';
 
@@ -208,6 +210,9 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
       },
     },
     props: {
+      // On the editor's element from the drawing that the range comes with: the rules that hide
+      // the undrawn blocks hold before the editor first asks the page for a layout.
+      attributes: (state): Record<string, string> => (renderWindowKey.getState(state)?.range ? { class: LARGE_CLASS } : {}),
       decorations: (state) => {
         const set = renderWindowKey.getState(state)?.decorations;
         return set && set !== DecorationSet.empty ? topLevel(set) : DecorationSet.empty;
@@ -287,7 +292,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     const dom = content();
     const range = stateRange(state);
     const large = !!range && !printing;
-    scroller.classList.toggle('large-doc', !!range);
+    scroller.classList.toggle(LARGE_CLASS, !!range);
     if (!large) {
       dom.style.removeProperty('padding-top');
       dom.style.removeProperty('padding-bottom');
