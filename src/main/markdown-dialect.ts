@@ -74,12 +74,29 @@ function serializeHeading(state: WriterState, node: PmNode): void {
   state.closeBlock(node);
 }
 
+// The writer notes where an emphasis opens before it writes what the line needs first (the blank
+// line of a closed block, a quote's "> "), and later moves that opener forward over the
+// characters at the noted place: a "> " would be cut up. So the line is begun before the text.
+// A paragraph of nothing but hard breaks writes nothing, and begins no line.
+function serializeParagraph(state: WriterState, node: PmNode): void {
+  let writes = false;
+  node.forEach((child) => (writes ||= child.type.name !== 'hardBreak'));
+  if (writes) state.write();
+  state.renderInline(node);
+  state.closeBlock(node);
+}
+
 // A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
 // backslash would stay in its text and the rest become a paragraph): a blank keeps the words apart.
 function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, index: number): void {
   for (let i = index + 1; i < parent.childCount; i++) {
     if (parent.child(i).type !== node.type) {
-      state.write(state.inTable || parent.type.name === 'heading' ? ' ' : '\\\n');
+      if (state.inTable || parent.type.name === 'heading') state.write(' ');
+      else {
+        state.write('\\\n');
+        // The next line's prefix, for an emphasis that opens it (as for a paragraph).
+        state.write();
+      }
       return;
     }
   }
@@ -284,6 +301,7 @@ export const TaskListMd = TaskList.extend({
 function patchStarterKitWriters(editor: Editor): void {
   const specs: Record<string, unknown> = {
     text: serializeText,
+    paragraph: serializeParagraph,
     hardBreak: serializeHardBreak,
     heading: serializeHeading,
     bulletList: serializeBulletList,
