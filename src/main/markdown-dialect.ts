@@ -4,6 +4,7 @@ import Image from '@tiptap/extension-image';
 import Table, { TableView } from '@tiptap/extension-table';
 import { Node, type Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { Transform } from '@tiptap/pm/transform';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
@@ -84,6 +85,20 @@ function serializeParagraph(state: WriterState, node: PmNode): void {
   if (writes) state.write();
   state.renderInline(node);
   state.closeBlock(node);
+}
+
+// A mark that starts on a hard break (the selection made bold began at a line's end) would open
+// before the break, and the writer would move its opener over the break and the next line's
+// prefix. A break shows no mark: it keeps only those of the text before it, and the mark opens
+// after it.
+function withBreakMarksFromBefore(doc: PmNode): PmNode {
+  let tr: Transform | null = null;
+  doc.descendants((node, pos, parent, index) => {
+    if (node.type.name !== 'hardBreak' || !node.marks.length || !parent) return;
+    const before = index > 0 ? parent.child(index - 1).marks : [];
+    for (const mark of node.marks) if (!mark.isInSet(before)) (tr ??= new Transform(doc)).removeMark(pos, pos + 1, mark);
+  });
+  return tr ? (tr as Transform).doc : doc;
 }
 
 // A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
@@ -327,7 +342,7 @@ export const MarkdownDialect = Markdown.extend({
       getMarkdown(): string;
     };
     mendReader(storage.parser);
-    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
+    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(withBreakMarksFromBefore(this.editor.state.doc)));
   },
 }).configure({
   html: false,
