@@ -113,6 +113,18 @@ const cases: Record<string, Case[]> = {
     same('the same, nested', '- [ ] a\n  - b\n  - [ ] c\n  - d'),
     same('the same, loose', '- [ ] a\n\n- b'),
   ],
+  'a table first in a quote or an item starts on its first line': [
+    same('in a quote', '> | A |\n> | --- |\n> | b |'),
+    same('in a quote in a quote', '> > | A |\n> > | --- |\n> > | b |'),
+    same('in a bullet item, the list going on', '- | A |\n  | --- |\n  | b |\n- c'),
+    same('in an ordered item', '1. | A |\n   | --- |\n   | b |'),
+    same('in an item in a quote', '> - | A |\n>   | --- |\n>   | b |'),
+  ],
+  'a table after a paragraph keeps a list tight': [
+    same('in a bullet item', '- a\n  | A | B |\n  | :-: | --- |\n  | \\| | c |\n- d'),
+    same('in an ordered item in a quote', '> 1. a\n>    | A |\n>    | --- |'),
+    same('a loose list stays loose', '- a\n\n  | A |\n  | --- |\n  | b |'),
+  ],
   'a mark opening a line keeps its place after a block or a quote’s prefix': places.flatMap(([place, at]) =>
     openers.map(([mark, text]): Case => same(`${mark} after ${place}`, withNote(at(text)))),
   ),

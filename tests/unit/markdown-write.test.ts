@@ -205,7 +205,7 @@ describe('writer: tables', () => {
         ),
         '| AB |  | C |\n| --- | --- | --- |\n| x | y | z |\n|  | u | v |',
       ],
-      ['table in a list item', doc(ul(true, li(p(t('a')), table(tr(th(p(t('A')))))))), '- a\n\n  | A |\n  | --- |'],
+      ['table in a list item', doc(ul(true, li(p(t('a')), table(tr(th(p(t('A')))))))), '- a\n  | A |\n  | --- |'],
     ]),
   )('%s', (_name, content, expected) => {
     expect(writeDoc(content)).toBe(expected);
