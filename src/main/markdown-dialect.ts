@@ -4,6 +4,7 @@ import Image from '@tiptap/extension-image';
 import Table, { TableView } from '@tiptap/extension-table';
 import { Node, type Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { Transform } from '@tiptap/pm/transform';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
@@ -74,12 +75,43 @@ function serializeHeading(state: WriterState, node: PmNode): void {
   state.closeBlock(node);
 }
 
+// The writer notes where an emphasis opens before it writes what the line needs first (the blank
+// line of a closed block, a quote's "> "), and later moves that opener forward over the
+// characters at the noted place: a "> " would be cut up. So the line is begun before the text.
+// A paragraph of nothing but hard breaks writes nothing, and begins no line.
+function serializeParagraph(state: WriterState, node: PmNode): void {
+  let writes = false;
+  node.forEach((child) => (writes ||= child.type.name !== 'hardBreak'));
+  if (writes) state.write();
+  state.renderInline(node);
+  state.closeBlock(node);
+}
+
+// A mark that starts on a hard break (the selection made bold began at a line's end) would open
+// before the break, and the writer would move its opener over the break and the next line's
+// prefix. A break shows no mark: it keeps only those of the text before it, and the mark opens
+// after it.
+function withBreakMarksFromBefore(doc: PmNode): PmNode {
+  let tr: Transform | null = null;
+  doc.descendants((node, pos, parent, index) => {
+    if (node.type.name !== 'hardBreak' || !node.marks.length || !parent) return;
+    const before = index > 0 ? parent.child(index - 1).marks : [];
+    for (const mark of node.marks) if (!mark.isInSet(before)) (tr ??= new Transform(doc)).removeMark(pos, pos + 1, mark);
+  });
+  return tr ? (tr as Transform).doc : doc;
+}
+
 // A hard break has no form inside a pipe-table cell or a heading (a heading is one line: the
 // backslash would stay in its text and the rest become a paragraph): a blank keeps the words apart.
 function serializeHardBreak(state: WriterState, node: PmNode, parent: PmNode, index: number): void {
   for (let i = index + 1; i < parent.childCount; i++) {
     if (parent.child(i).type !== node.type) {
-      state.write(state.inTable || parent.type.name === 'heading' ? ' ' : '\\\n');
+      if (state.inTable || parent.type.name === 'heading') state.write(' ');
+      else {
+        state.write('\\\n');
+        // The next line's prefix, for an emphasis that opens it (as for a paragraph).
+        state.write();
+      }
       return;
     }
   }
@@ -284,6 +316,7 @@ export const TaskListMd = TaskList.extend({
 function patchStarterKitWriters(editor: Editor): void {
   const specs: Record<string, unknown> = {
     text: serializeText,
+    paragraph: serializeParagraph,
     hardBreak: serializeHardBreak,
     heading: serializeHeading,
     bulletList: serializeBulletList,
@@ -309,7 +342,7 @@ export const MarkdownDialect = Markdown.extend({
       getMarkdown(): string;
     };
     mendReader(storage.parser);
-    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(this.editor.state.doc));
+    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(withBreakMarksFromBefore(this.editor.state.doc)));
   },
 }).configure({
   html: false,

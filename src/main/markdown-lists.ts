@@ -16,7 +16,7 @@ const BULLETED = new Set(['bulletList', 'taskList']);
 // Blocks after which any block may start on the next line.
 const CLOSED = new Set(['heading', 'codeBlock', 'horizontalRule']);
 // Blocks that may start on the line after a paragraph or an image without joining it.
-const INTERRUPTING = new Set(['heading', 'codeBlock', 'blockquote', 'image']);
+const INTERRUPTING = new Set(['heading', 'codeBlock', 'blockquote', 'image', 'table']);
 
 const isList = (node: PmNode): boolean => LISTS.has(node.type.name);
 

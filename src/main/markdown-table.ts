@@ -92,12 +92,14 @@ export function serializeTable(this: unknown, state: TableState, node: PmNode): 
   const map = TableMap.get(node);
   const imageWriter = (state as unknown as { nodes: Record<string, NodeWriter> }).nodes.image;
   state.inTable = true;
-  const line = (text: string) => {
-    state.ensureNewLine();
+  // The first row goes where the block starts: on a quote's or an item's first line, after its
+  // "> " or marker, not on a line of its own below them.
+  const line = (text: string, first = false) => {
+    if (!first) state.ensureNewLine();
     state.write(text);
   };
   for (let row = 0; row < map.height; row++) {
-    line('| ');
+    line('| ', row === 0);
     for (let col = 0; col < map.width; col++) {
       if (col) state.write(' | ');
       const pos = map.map[row * map.width + col];

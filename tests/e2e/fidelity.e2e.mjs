@@ -49,6 +49,7 @@ const ORIGINAL = [
   `- [![badge](${BADGE})](https://exemple.fr/ci) construit\n- [](notes.md)\n  - une sous-liste\n- fin`,
   '1. [ ] pas une case\n2. [x] toujours du texte',
   '- [ ] une vraie case',
+  '> Une citation\n>\n> **suite** en gras\\\n> *puis* une ligne\n>\n> | A |\n> | --- |\n> | b |',
   'Un paragraphe à compléter',
   '[^1]: voir ![pied](pied.png) ici',
 ].join('\n\n');
@@ -71,6 +72,7 @@ test('a document with images in headings and items, empty links and "[ ] " in or
       ordered: [...root.querySelectorAll('ol > li')].map((li) => li.textContent),
       tasks: root.querySelectorAll('ul[data-type="taskList"] > li').length,
       footnoteImage: root.querySelector('.footnote-def img')?.getAttribute('src') ?? null,
+      quote: [...root.querySelectorAll('blockquote > *')].map((block) => (block.matches('p') ? block.innerHTML : block.textContent)),
     };
   })()`);
   assert.deepEqual(shown, {
@@ -83,6 +85,7 @@ test('a document with images in headings and items, empty links and "[ ] " in or
     ordered: ['[ ] pas une case', '[x] toujours du texte'],
     tasks: 1,
     footnoteImage: 'pied.png',
+    quote: ['Une citation', '<strong>suite</strong> en gras<br><em>puis</em> une ligne', 'Ab'],
   });
 
   // The edit goes in through the keyboard, at the end of the paragraph.

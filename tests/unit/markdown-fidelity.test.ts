@@ -8,6 +8,40 @@ import { read, roundTrip, writeDoc } from './editor-fixture';
 type Case = [name: string, input: string, written: string];
 const same = (name: string, text: string): Case => [name, text, text];
 
+// A line that opens with a mark, where the writer must first end the block before it or write
+// the quote's prefix: every mark in every such place keeps its text, its line and its quote.
+const openers: [mark: string, text: string][] = [
+  ['bold', '**b**'],
+  ['italic', '*b*'],
+  ['bold and italic', '***b***'],
+  ['italic around bold', '*b **c***'],
+  ['strike', '~~b~~'],
+  ['bold around strike', '**~~b~~**'],
+  ['code', '`b`'],
+  ['superscript', '^b^'],
+  ['subscript', '~b~'],
+  ['link', '[b](u)'],
+  ['wikilink', '[[b]]'],
+  ['footnote reference', '[^1]'],
+];
+const places: [place: string, text: (m: string) => string][] = [
+  ['a second paragraph of a quote', (m) => `> a\n>\n> ${m} c`],
+  ['a third paragraph of a quote', (m) => `> a\n>\n> b\n>\n> ${m} c`],
+  ['a paragraph that is all the mark', (m) => `> a\n>\n> ${m}`],
+  ['a second paragraph of a nested quote', (m) => `> > a\n> >\n> > ${m} c`],
+  ['a nested quote after a paragraph', (m) => `> a\n>\n> > ${m} c`],
+  ['a quote in a list item', (m) => `- > a\n  >\n  > ${m} c`],
+  ['a quote after a paragraph of a list item', (m) => `- a\n\n  > a\n  >\n  > ${m} c`],
+  ['a list item in a quote', (m) => `> - a\n>\n>   ${m} c`],
+  ['an ordered item in a quote', (m) => `> 1. a\n>\n>    ${m} c`],
+  ['a heading in a quote', (m) => `> # h\n>\n> ${m} c`],
+  ['a code block in a quote', (m) => `> \`\`\`\n> x\n> \`\`\`\n>\n> ${m} c`],
+  ['a rule in a quote', (m) => `> ---\n>\n> ${m} c`],
+  ['a hard break in a quote', (m) => `> a\\\n> ${m} c`],
+  ['a hard break in a nested quote', (m) => `> > a\\\n> > ${m} c`],
+];
+const withNote = (text: string): string => (text.includes('[^1]') ? `${text}\n\n[^1]: n` : text);
+
 const cases: Record<string, Case[]> = {
   'soft breaks stay blanks after any inline element': [
     ['after a link', 'A [link](http://x.y)\nthen text.', 'A [link](http://x.y) then text.'],
@@ -79,6 +113,21 @@ const cases: Record<string, Case[]> = {
     same('the same, nested', '- [ ] a\n  - b\n  - [ ] c\n  - d'),
     same('the same, loose', '- [ ] a\n\n- b'),
   ],
+  'a table first in a quote or an item starts on its first line': [
+    same('in a quote', '> | A |\n> | --- |\n> | b |'),
+    same('in a quote in a quote', '> > | A |\n> > | --- |\n> > | b |'),
+    same('in a bullet item, the list going on', '- | A |\n  | --- |\n  | b |\n- c'),
+    same('in an ordered item', '1. | A |\n   | --- |\n   | b |'),
+    same('in an item in a quote', '> - | A |\n>   | --- |\n>   | b |'),
+  ],
+  'a table after a paragraph keeps a list tight': [
+    same('in a bullet item', '- a\n  | A | B |\n  | :-: | --- |\n  | \\| | c |\n- d'),
+    same('in an ordered item in a quote', '> 1. a\n>    | A |\n>    | --- |'),
+    same('a loose list stays loose', '- a\n\n  | A |\n  | --- |\n  | b |'),
+  ],
+  'a mark opening a line keeps its place after a block or a quote’s prefix': places.flatMap(([place, at]) =>
+    openers.map(([mark, text]): Case => same(`${mark} after ${place}`, withNote(at(text)))),
+  ),
 };
 
 describe.each(Object.entries(cases))('%s', (_group, rows) => {
@@ -126,6 +175,11 @@ const shaped: Record<string, Shaped[]> = {
     ['in a quote', '> - ![a](a.png) b *c*', doc(quote(ul(true, li(empty, badge('a.png', null), p(t(' b '), t('c', 'italic')))))), '> - ![a](a.png) b *c*'],
     ['in table cells', '| [![e](e.png)](v) t | x ![c](c.png) y |\n| --- | --- |', doc(node('table', undefined, [node('tableRow', undefined, [node('tableHeader', undefined, [badge('e.png', 'v'), p(t(' t'))]), node('tableHeader', undefined, [p(t('x')), badge('c.png', null), p(t(' y'))])])])), '| [![e](e.png)](v) t | x ![c](c.png) y |\n| --- | --- |'],
     ['in a loose list', '1. [![a](a.png)](u) b\n\n2. c', doc(ol(1, false, li(empty, badge('a.png', 'u'), p(t('b'))), li(p(t('c'))))), '1. [![a](a.png)](u)\n\n   b\n\n2. c'],
+  ],
+  'a quote keeps a paragraph that opens with a mark': [
+    ['bold', '> a\n>\n> **b** c', doc(quote(p(t('a')), p(t('b', 'bold'), t(' c')))), '> a\n>\n> **b** c'],
+    ['italic, after a hard break', '> a\\\n> *b* c', doc(quote(p(t('a'), node('hardBreak'), t('b', 'italic'), t(' c')))), '> a\\\n> *b* c'],
+    ['superscript, in a quote in a quote', '> > a\n> >\n> > ^b^', doc(quote(quote(p(t('a')), p(t('b', 'superscript'))))), '> > a\n> >\n> > ^b^'],
   ],
   'an ordered item opening with a checkbox’s text keeps it as text': [
     ['unchecked', '1. [ ] a', doc(ol(1, true, li(p(t('[ ] a'))))), '1. [ ] a'],

@@ -156,6 +156,31 @@ describe('writer: delimiter placement', () => {
   });
 });
 
+// A selection made bold from a line's end marks the hard break too: the mark opens after it,
+// on the next line, behind that line's prefix.
+describe('writer: a mark that starts on a hard break', () => {
+  const marked = (mark: string): JSONContent => ({ ...br(), marks: [{ type: mark }] });
+  test.each(
+    cases([
+      ['in a quote', doc(quote(p(t('a'), marked('bold'), t('b', 'bold')))), '> a\\\n> **b**'],
+      ['in a quote in a quote', doc(quote(quote(p(t('a'), marked('italic'), t('b c', 'italic'))))), '> > a\\\n> > *b c*'],
+      ['in a list item in a quote', doc(quote(ul(true, li(p(t('a'), marked('strike'), t('b', 'strike')))))), '> - a\\\n>   ~~b~~'],
+      ['in a list item', doc(ul(true, li(p(t('a'), marked('bold'), t('b', 'bold'))))), '- a\\\n  **b**'],
+      ['outside any block', doc(p(t('a'), marked('superscript'), t('b', 'superscript'))), 'a\\\n^b^'],
+    ]),
+  )('%s', (_name, content, expected) => {
+    expect(writeDoc(content)).toBe(expected);
+    const unmarked = JSON.parse(JSON.stringify(content).replace(/"type":"hardBreak","marks":\[[^\]]*\]/g, '"type":"hardBreak"'));
+    expect(read(expected).getJSON()).toEqual(unmarked);
+  });
+
+  test('a mark over the text on both sides stays one', () => {
+    const content = doc(quote(p(t('a', 'bold'), { ...br(), marks: [{ type: 'bold' }] }, t('b', 'bold'))));
+    expect(writeDoc(content)).toBe('> **a\\\n> b**');
+    expect(read('> **a\\\n> b**').getJSON()).toEqual(content);
+  });
+});
+
 describe('writer: tables', () => {
   test.each(
     cases([
@@ -180,7 +205,7 @@ describe('writer: tables', () => {
         ),
         '| AB |  | C |\n| --- | --- | --- |\n| x | y | z |\n|  | u | v |',
       ],
-      ['table in a list item', doc(ul(true, li(p(t('a')), table(tr(th(p(t('A')))))))), '- a\n\n  | A |\n  | --- |'],
+      ['table in a list item', doc(ul(true, li(p(t('a')), table(tr(th(p(t('A')))))))), '- a\n  | A |\n  | --- |'],
     ]),
   )('%s', (_name, content, expected) => {
     expect(writeDoc(content)).toBe(expected);
