@@ -1,7 +1,7 @@
 // Search and replace over the editor's document: matches per text block, highlighted by
 // decorations, with plain or pattern terms and "$" substitutions in pattern replacements.
 import { Extension } from '@tiptap/core';
-import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, Mark, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { StepMap, type Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
@@ -11,7 +11,8 @@ import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 export interface SearchMatch {
   from: number;
   to: number;
-  match: RegExpExecArray;
+  // The pattern's match, for the groups of a replacement; none for a plain term.
+  match?: RegExpExecArray;
 }
 
 export interface SearchState {
@@ -82,12 +83,38 @@ function blockText(block: PmNode): BlockText {
   return made;
 }
 
-// The matches of one text block at `blockPos`.
-function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+// Reads the texts of the document's blocks ahead of a search, a part in each idle moment of
+// the page, so that the first term typed in a large document does not wait for them.
+export function readTextsWhenIdle(currentDoc: () => PmNode): void {
+  if (typeof requestIdleCallback !== 'function') return;
+  let index = 0;
+  const part = (deadline: IdleDeadline) => {
+    const doc = currentDoc();
+    while (index < doc.childCount && deadline.timeRemaining() > 1) {
+      const block = doc.child(index++);
+      if (block.isTextblock) blockText(block);
+      else block.descendants((node) => (node.isTextblock ? (blockText(node), false) : true));
+    }
+    if (index < doc.childCount) requestIdleCallback(part);
+  };
+  requestIdleCallback(part);
+}
+
+// The matches of one text block at `blockPos`. A plain term of `plain` characters matches that
+// many (case is folded one character for one): its matches are found without keeping the
+// pattern's match arrays, which a one-letter term would make by the hundred thousand.
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
   const { text, offsets } = blockText(block);
   if (!text) return;
   const at = (i: number) => blockPos + (offsets ? offsets[i] : 1 + i);
   pattern.lastIndex = 0;
+  if (plain) {
+    while (pattern.test(text)) {
+      const end = pattern.lastIndex;
+      results.push({ from: at(end - plain), to: at(end - 1) + 1 });
+    }
+    return;
+  }
   let m: RegExpExecArray | null;
   while ((m = pattern.exec(text)) !== null) {
     if (m[0].length === 0) {
@@ -104,15 +131,15 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
 const NO_HITS: SearchMatch[] = [];
 let hits: { key: string; byBlock: WeakMap<PmNode, SearchMatch[]> } = { key: '', byBlock: new WeakMap() };
 
-function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
   let own = hits.byBlock.get(block);
   if (!own) {
     own = [];
-    if (block.isTextblock) blockMatches(block, 0, pattern, own);
+    if (block.isTextblock) blockMatches(block, 0, pattern, own, plain);
     else {
       block.descendants((node, pos) => {
         if (!node.isTextblock) return true;
-        blockMatches(node, pos + 1, pattern, own!);
+        blockMatches(node, pos + 1, pattern, own!, plain);
         return false;
       });
     }
@@ -127,17 +154,21 @@ export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensi
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
-  const key = `${pattern.flags}/${pattern.source}`;
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
   if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
   const results: SearchMatch[] = [];
-  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results));
+  const plain = regex ? 0 : term.length;
+  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results, plain));
   return results;
 }
 
 // "$&" and "$<digits>" (all the digits: "$12" is group 12, "$0" the whole match) in pattern
 // mode; a missing or unmatched group gives nothing. Plain mode uses the text as it is.
-export function expandReplacement(text: string, match: RegExpExecArray | string[], regex: boolean): string {
-  if (!regex) return text;
+export function expandReplacement(text: string, match: RegExpExecArray | string[] | undefined, regex: boolean): string {
+  if (!regex || !match) return text;
   return text.replace(/\$(&|\d+)/g, (_, ref: string) => (ref === '&' ? match[0] : match[Number(ref)]) ?? '');
 }
 
@@ -400,7 +431,8 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     kept.push(m);
   }
   const found: SearchMatch[] = [];
-  for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
+  const plain = prev.regex ? 0 : prev.term.length;
+  for (const b of blocks) blockMatches(b.node, b.from, pattern, found, plain);
   const results = merged(kept, found);
   const current = prev.current < results.length ? prev.current : 0;
   // A large document without a range from the view yet shows its first blocks: made again.
@@ -500,6 +532,39 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
+// The content of a text block made of text only (at `start`), with its matches replaced in one
+// pass over its text nodes: each piece keeps its marks, a replacement takes those of its match's
+// first character, and neighbours with the same marks are joined.
+function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): Fragment {
+  const { schema } = node.type;
+  const out: PmNode[] = [];
+  const put = (piece: string, marks: readonly Mark[]) => {
+    if (!piece) return;
+    const last = out[out.length - 1];
+    if (last && Mark.sameSet(last.marks, marks)) out[out.length - 1] = schema.text(last.text + piece, marks);
+    else out.push(schema.text(piece, marks));
+  };
+  let k = lo;
+  // Where the text not yet replaced starts: a match may run on over the next text nodes.
+  let at = 0;
+  node.forEach((child, offset) => {
+    const str = child.text ?? '';
+    const end = offset + str.length;
+    at = Math.max(at, offset);
+    while (k < hi && matches[k].from - start < end) {
+      const m = matches[k++];
+      const from = m.from - start;
+      if (from > at) put(str.slice(at - offset, from - offset), child.marks);
+      const replacement = expandReplacement(text, m.match, regex);
+      put(replacement, child.marks);
+      ranges.push(m.from, m.to - m.from, replacement.length);
+      at = m.to - start;
+    }
+    if (at < end) put(str.slice(at - offset), child.marks);
+  });
+  return Fragment.fromArray(out);
+}
+
 // A node with the matches inside it (`matches[lo..hi)`, in order; the node at `pos`) replaced:
 // each text block's inline content is put together once, from the pieces between its matches
 // and their replacements, each taking the marks of its match's first character; the other
@@ -509,6 +574,13 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
   const start = pos + 1;
   if (node.isTextblock) {
     const { schema } = node.type;
+    let onlyText = true;
+    node.forEach((child) => void (onlyText &&= child.isText));
+    if (onlyText) {
+      const content = replacedText(node, start, matches, lo, hi, text, regex, ranges);
+      if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
+      return node.copy(content);
+    }
     let content = Fragment.empty;
     let at = 0;
     for (let k = lo; k < hi; k++) {
