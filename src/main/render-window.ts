@@ -79,14 +79,17 @@ const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !
 
 // The range a transaction leaves: the one asked for, or the one before it; moved to the caret's
 // block when the caret leaves it.
-function nextRange(tr: Transaction, before: Range | null, state: EditorState): Range | null {
+function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState): Range | null {
   const { doc } = state;
   if (!isLargeDocument(doc)) return null;
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
   let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : around(0, doc.childCount);
   if (tr.selectionSet || tr.docChanged || !before) {
     const head = rankAt(doc, state.selection.head);
-    if (head < range[0] || head > range[1]) range = around(head, doc.childCount);
+    // A change away from a caret the view had left (a replace-all from the search bar) keeps
+    // the range with the view: the caret's block is drawn apart.
+    const away = !!before && tr.docChanged && !tr.scrolledIntoView && rankAt(old.doc, old.selection.head) === head;
+    if ((head < range[0] || head > range[1]) && !away) range = around(head, doc.childCount);
   }
   return range;
 }
@@ -140,7 +143,7 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
     state: {
       init: (_, state) => make(state, isLargeDocument(state.doc) ? around(rankAt(state.doc, state.selection.head), state.doc.childCount) : null, 0),
       apply: (tr, value, old, state) => {
-        const range = nextRange(tr, value.range, state);
+        const range = nextRange(tr, value.range, state, old);
         const kept = same(range, value.range);
         if (kept && !tr.docChanged && !tr.selectionSet) return value;
         if (!range || !kept || value.apart || hooks.apart(state, range).size) {

@@ -237,9 +237,24 @@ test('a large document: the matches in view are highlighted at once, the drawn o
   assert.equal(await app.evaluate(caretBlock), rank, 'the caret stays in its block');
   assert.equal(await app.evaluate(`document.querySelectorAll('#editor .search-match').length`), 0);
   await app.evaluate(`${EDITOR}.commands.focus()`);
+  await app.waitFor(`${EDITOR}.isFocused`, 3000);
   await app.key('z', { ctrl: true });
   await app.waitFor(`${COUNT} === '1 / 1400'`, 3000);
   assert.equal(await app.evaluate(MARKDOWN), LINES.join('\n\n'));
   await drawnSettle(app, 'undone');
   assert.ok(Math.abs((await app.evaluate(`document.getElementById('editor').scrollTop`)) - top) < 200, 'the view stays where it was');
+
+  // The view scrolled far from the caret: a replace-all leaves the blocks in view drawn.
+  await app.evaluate(`(() => { const area = document.getElementById('editor'); area.scrollTop = area.scrollHeight * 0.15; })()`);
+  await sleep(500);
+  await app.click('#search-replace-all');
+  const inView = await app.evaluate(`(() => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    return Array.from(document.querySelectorAll('#editor .ProseMirror > p')).filter((p) => {
+      const box = p.getBoundingClientRect();
+      return p.getClientRects().length && box.bottom > area.top && box.top < area.bottom;
+    }).length;
+  })()`);
+  assert.ok(inView > 3, `blocks drawn in view after a replace-all away from the caret: ${inView}`);
+  assert.equal(await app.evaluate(COUNT), '0 / 0');
 });
