@@ -1,17 +1,18 @@
 // Search and replace over the editor's document: matches per text block, highlighted by
 // decorations, with plain or pattern terms and "$" substitutions in pattern replacements.
 import { Extension } from '@tiptap/core';
-import { Fragment, Slice, type Node as PmNode } from '@tiptap/pm/model';
+import { Fragment, Mark, Slice, type Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
-import type { Transform } from '@tiptap/pm/transform';
-import { Decoration, DecorationSet } from '@tiptap/pm/view';
+import { StepMap, type Transform } from '@tiptap/pm/transform';
+import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { changedBlocks } from '../util/changed-blocks';
 import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
 
 export interface SearchMatch {
   from: number;
   to: number;
-  match: RegExpExecArray;
+  // The pattern's match, for the groups of a replacement; none for a plain term.
+  match?: RegExpExecArray;
 }
 
 export interface SearchState {
@@ -24,9 +25,16 @@ export interface SearchState {
   // The document range whose matches are highlighted; null: all of them, or in a large
   // document those of its first blocks until the view says where it is.
   shown: [number, number] | null;
+  // The range (whole top-level blocks) whose highlights are those of the current term, the
+  // highlights elsewhere still being an earlier term's: a new term is highlighted near the view
+  // first, then outwards a part per frame. null: every highlight is up to date.
+  fresh: [number, number] | null;
 }
 
-type SearchMeta = Partial<Pick<SearchState, 'term' | 'regex' | 'caseSensitive' | 'current'>>;
+type SearchMeta = Partial<Pick<SearchState, 'term' | 'regex' | 'caseSensitive' | 'current'>> & {
+  // Positions at the top and bottom of the part of the editor in view.
+  near?: [number, number] | null;
+};
 
 export const searchPluginKey = new PluginKey<SearchState>('searchReplace');
 
@@ -75,12 +83,38 @@ function blockText(block: PmNode): BlockText {
   return made;
 }
 
-// The matches of one text block at `blockPos`.
-function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+// Reads the texts of the document's blocks ahead of a search, a part in each idle moment of
+// the page, so that the first term typed in a large document does not wait for them.
+export function readTextsWhenIdle(currentDoc: () => PmNode): void {
+  if (typeof requestIdleCallback !== 'function') return;
+  let index = 0;
+  const part = (deadline: IdleDeadline) => {
+    const doc = currentDoc();
+    while (index < doc.childCount && deadline.timeRemaining() > 1) {
+      const block = doc.child(index++);
+      if (block.isTextblock) blockText(block);
+      else block.descendants((node) => (node.isTextblock ? (blockText(node), false) : true));
+    }
+    if (index < doc.childCount) requestIdleCallback(part);
+  };
+  requestIdleCallback(part);
+}
+
+// The matches of one text block at `blockPos`. A plain term of `plain` characters matches that
+// many (case is folded one character for one): its matches are found without keeping the
+// pattern's match arrays, which a one-letter term would make by the hundred thousand.
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
   const { text, offsets } = blockText(block);
   if (!text) return;
   const at = (i: number) => blockPos + (offsets ? offsets[i] : 1 + i);
   pattern.lastIndex = 0;
+  if (plain) {
+    while (pattern.test(text)) {
+      const end = pattern.lastIndex;
+      results.push({ from: at(end - plain), to: at(end - 1) + 1 });
+    }
+    return;
+  }
   let m: RegExpExecArray | null;
   while ((m = pattern.exec(text)) !== null) {
     if (m[0].length === 0) {
@@ -97,15 +131,15 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
 const NO_HITS: SearchMatch[] = [];
 let hits: { key: string; byBlock: WeakMap<PmNode, SearchMatch[]> } = { key: '', byBlock: new WeakMap() };
 
-function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[]): void {
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
   let own = hits.byBlock.get(block);
   if (!own) {
     own = [];
-    if (block.isTextblock) blockMatches(block, 0, pattern, own);
+    if (block.isTextblock) blockMatches(block, 0, pattern, own, plain);
     else {
       block.descendants((node, pos) => {
         if (!node.isTextblock) return true;
-        blockMatches(node, pos + 1, pattern, own!);
+        blockMatches(node, pos + 1, pattern, own!, plain);
         return false;
       });
     }
@@ -120,17 +154,21 @@ export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensi
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
-  const key = `${pattern.flags}/${pattern.source}`;
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
   if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
   const results: SearchMatch[] = [];
-  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results));
+  const plain = regex ? 0 : term.length;
+  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results, plain));
   return results;
 }
 
 // "$&" and "$<digits>" (all the digits: "$12" is group 12, "$0" the whole match) in pattern
 // mode; a missing or unmatched group gives nothing. Plain mode uses the text as it is.
-export function expandReplacement(text: string, match: RegExpExecArray | string[], regex: boolean): string {
-  if (!regex) return text;
+export function expandReplacement(text: string, match: RegExpExecArray | string[] | undefined, regex: boolean): string {
+  if (!regex || !match) return text;
   return text.replace(/\$(&|\d+)/g, (_, ref: string) => (ref === '&' ? match[0] : match[Number(ref)]) ?? '');
 }
 
@@ -171,13 +209,104 @@ function decorations(doc: PmNode, results: SearchMatch[], current: number, shown
 }
 
 export function initialSearchState(): SearchState {
-  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null };
+  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null, fresh: null };
 }
+
+// Every highlight made for the current matches.
+const settled = (doc: PmNode, state: SearchState): SearchState => ({
+  ...state,
+  deco: decorations(doc, state.results, state.current, state.shown),
+  fresh: null,
+});
 
 function recompute(doc: PmNode, state: SearchState, current: number): SearchState {
   const results = findMatches(doc, state.term, state.regex, state.caseSensitive);
   if (current >= results.length) current = 0;
-  return { ...state, results, current, deco: decorations(doc, results, current, state.shown) };
+  return settled(doc, { ...state, results, current });
+}
+
+// The range whose matches are highlighted: the one near the view, or the whole document.
+const target = (doc: PmNode, state: SearchState): [number, number] => shownRange(doc, state.shown) ?? [0, doc.content.size];
+
+// The highlights of the matches in [from, to) but the current one.
+function matchDecos(results: SearchMatch[], current: number, from: number, to: number): Decoration[] {
+  const decos: Decoration[] = [];
+  for (let i = firstMatchAfter(results, from); i < results.length && results[i].from < to; i++) {
+    if (i !== current) decos.push(matchDeco(results[i], false));
+  }
+  return decos;
+}
+
+// The highlights wholly inside [from, to) but the current one's.
+const decosInside = (deco: DecorationSet, from: number, to: number): Decoration[] =>
+  deco.find(from, to).filter((d) => d.from >= from && d.to <= to && !d.spec.current);
+
+// Blocks highlighted on either side of the near part, per frame; a few more around the view.
+const WIDEN_BLOCKS = 32;
+const NEAR_MARGIN_BLOCKS = 4;
+
+// The top-level blocks holding [from, to], with `margin` more on each side, within `range`.
+function blocksAround(doc: PmNode, from: number, to: number, margin: number, range: [number, number]): [number, number] | null {
+  const size = doc.content.size;
+  const first = doc.resolve(Math.max(0, Math.min(from, size))).index(0) - margin;
+  const last = doc.resolve(Math.max(0, Math.min(to, size))).index(0) + margin;
+  const [a, b] = blockRange(doc, Math.max(0, first), Math.min(doc.childCount - 1, last));
+  const part: [number, number] = [Math.max(a, range[0]), Math.min(b, range[1])];
+  return part[0] < part[1] ? part : null;
+}
+
+// A new term: every match is found at once (the count is whole), and when the view says where
+// it is, only the highlights near it are made now; the others follow, a part per frame.
+function searchAgain(doc: PmNode, state: SearchState, current: number, near: [number, number] | null): SearchState {
+  const results = findMatches(doc, state.term, state.regex, state.caseSensitive);
+  if (current >= results.length) current = 0;
+  const next = { ...state, results, current };
+  const range = target(doc, next);
+  const part = near && blocksAround(doc, near[0], near[1], NEAR_MARGIN_BLOCKS, range);
+  if (!part || (part[0] <= range[0] && part[1] >= range[1])) return settled(doc, next);
+  const stale = new Set(decosInside(state.deco, part[0], part[1]));
+  for (const d of state.deco.find(undefined, undefined, (spec) => !!spec.current)) stale.add(d);
+  const made = matchDecos(results, current, part[0], part[1]);
+  if (results[current]) made.push(matchDeco(results[current], true));
+  return { ...next, deco: state.deco.remove([...stale]).add(doc, made), fresh: part };
+}
+
+// The highlights of the current term made over the next blocks on both sides of the fresh part;
+// once it reaches the ends of the highlighted range, those of an earlier range go too.
+function widened(doc: PmNode, state: SearchState): SearchState {
+  if (!state.fresh) return state;
+  const range = target(doc, state);
+  const [from, to] = state.fresh;
+  const [a] = blocksAround(doc, from, from, WIDEN_BLOCKS, range) ?? [from];
+  const b = (blocksAround(doc, Math.max(from, to - 1), Math.max(from, to - 1), WIDEN_BLOCKS, range) ?? [0, to])[1];
+  let deco = state.deco;
+  for (const [x, y] of [[a, from], [to, b]]) {
+    if (x >= y) continue;
+    deco = deco.remove(decosInside(deco, x, y)).add(doc, matchDecos(state.results, state.current, x, y));
+  }
+  if (a > range[0] || b < range[1]) return { ...state, deco, fresh: [Math.min(a, from), Math.max(b, to)] };
+  const outside = deco.find().filter((d) => (d.from < range[0] || d.to > range[1]) && !d.spec.current);
+  return { ...state, deco: outside.length ? deco.remove(outside) : deco, fresh: null };
+}
+
+// Another match made current: its mark moves from the one before.
+function withCurrent(doc: PmNode, state: SearchState, index: number): SearchState {
+  const { results } = state;
+  if (index >= results.length) index = 0;
+  if (index === state.current) return state;
+  const was = results[state.current];
+  const now = results[index];
+  const range = target(doc, state);
+  let deco = state.deco;
+  if (was) {
+    deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current));
+    if (was.to > range[0] && was.from < range[1]) deco = deco.add(doc, [matchDeco(was, false)]);
+  }
+  if (now) {
+    const plain = deco.find(now.from, now.to).filter((d) => d.from === now.from && d.to === now.to);
+    deco = deco.remove(plain).add(doc, [matchDeco(now, true)]);
+  }
+  return { ...state, current: index, deco };
 }
 
 // Past this many steps the changed places are not worth sorting out: search everything again.
@@ -207,7 +336,8 @@ function touchedBlocks(tr: Transaction): Block[] | null {
   const seen = new Set<number>();
   for (const [from, to] of ranges) {
     tr.doc.nodesBetween(from, to, (node, pos) => {
-      if (!node.isTextblock) return blocks.length <= MAX_TRACKED_BLOCKS;
+      if (blocks.length > MAX_TRACKED_BLOCKS) return false;
+      if (!node.isTextblock) return true;
       if (!seen.has(pos)) {
         seen.add(pos);
         blocks.push({ from: pos, to: pos + node.nodeSize, node });
@@ -301,7 +431,8 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     kept.push(m);
   }
   const found: SearchMatch[] = [];
-  for (const b of blocks) blockMatches(b.node, b.from, pattern, found);
+  const plain = prev.regex ? 0 : prev.term.length;
+  for (const b of blocks) blockMatches(b.node, b.from, pattern, found, plain);
   const results = merged(kept, found);
   const current = prev.current < results.length ? prev.current : 0;
   // A large document without a range from the view yet shows its first blocks: made again.
@@ -353,17 +484,36 @@ function mapShown(tr: Transaction, shown: [number, number]): [number, number] {
   return blockRange(tr.doc, rank(rankAt(tr.before, shown[0])), rank(rankAt(tr.before, Math.max(shown[0], shown[1] - 1))));
 }
 
+const WIDEN_META = 'searchWiden';
+
+const sameTerm = (state: SearchState, meta: SearchMeta): boolean =>
+  (meta.term ?? state.term) === state.term &&
+  (meta.regex ?? state.regex) === state.regex &&
+  (meta.caseSensitive ?? state.caseSensitive) === state.caseSensitive;
+
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
   const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
   let next = prev;
   if (shown !== undefined) next = { ...next, shown };
   else if (tr.docChanged && next.shown) next = { ...next, shown: mapShown(tr, next.shown) };
-  if (meta) return recompute(tr.doc, { ...next, ...meta }, meta.current ?? prev.current);
-  if (tr.docChanged && next.term) return follow(tr, next);
-  if (shown !== undefined) return next.term ? { ...next, deco: decorations(tr.doc, next.results, next.current, next.shown) } : next;
-  if (!tr.docChanged) return prev;
-  return next.deco === DecorationSet.empty ? next : { ...next, deco: next.deco.map(tr.mapping, tr.doc) };
+  const asksTerm = !!meta && (meta.term !== undefined || meta.regex !== undefined || meta.caseSensitive !== undefined);
+  // A new term, or the same one asked again with every highlight wanted at once.
+  if (meta && asksTerm && (!sameTerm(next, meta) || (next.fresh && !meta.near))) {
+    const { near, ...asked } = meta;
+    return searchAgain(tr.doc, { ...next, ...asked }, meta.current ?? prev.current, near ?? null);
+  }
+  if (tr.docChanged) {
+    if (next.term) next = follow(tr, next);
+    else if (next.deco !== DecorationSet.empty) next = { ...next, deco: next.deco.map(tr.mapping, tr.doc) };
+    // Highlights still being made for a new term are all made with the changed document.
+    if (next.fresh) next = settled(tr.doc, next);
+  } else if (shown !== undefined) {
+    next = next.term || next.fresh ? settled(tr.doc, next) : next;
+  }
+  if (meta?.current !== undefined) next = withCurrent(tr.doc, next, meta.current);
+  if (tr.getMeta(WIDEN_META)) next = widened(tr.doc, next);
+  return next;
 }
 
 export function getSearchState(state: EditorState): SearchState {
@@ -382,40 +532,86 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
-// The matches of a scratch document (positions in it, in order) replaced, text block by text
-// block from the last: each block's inline content is put together once, from the pieces
-// between its matches and their replacements, each taking the marks of its match's first
-// character; one replacement of that content per text block, not one per match.
-function replacedInScratch(scratch: PmNode, own: SearchMatch[], text: string, regex: boolean): PmNode {
-  const { schema } = scratch.type;
-  let doc = scratch;
-  for (let last = own.length - 1; last >= 0; ) {
-    const $at = doc.resolve(own[last].from);
-    const start = $at.start();
-    const block = $at.parent;
-    let first = last;
-    while (first > 0 && own[first - 1].from >= start) first--;
-    let content = Fragment.empty;
-    let at = 0;
-    for (let k = first; k <= last; k++) {
-      const m = own[k];
-      content = content.append(block.content.cut(at, m.from - start));
+// The content of a text block made of text only (at `start`), with its matches replaced in one
+// pass over its text nodes: each piece keeps its marks, a replacement takes those of its match's
+// first character, and neighbours with the same marks are joined.
+function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): Fragment {
+  const { schema } = node.type;
+  const out: PmNode[] = [];
+  const put = (piece: string, marks: readonly Mark[]) => {
+    if (!piece) return;
+    const last = out[out.length - 1];
+    if (last && Mark.sameSet(last.marks, marks)) out[out.length - 1] = schema.text(last.text + piece, marks);
+    else out.push(schema.text(piece, marks));
+  };
+  let k = lo;
+  // Where the text not yet replaced starts: a match may run on over the next text nodes.
+  let at = 0;
+  node.forEach((child, offset) => {
+    const str = child.text ?? '';
+    const end = offset + str.length;
+    at = Math.max(at, offset);
+    while (k < hi && matches[k].from - start < end) {
+      const m = matches[k++];
+      const from = m.from - start;
+      if (from > at) put(str.slice(at - offset, from - offset), child.marks);
       const replacement = expandReplacement(text, m.match, regex);
-      if (replacement) content = content.append(Fragment.from(schema.text(replacement, block.nodeAt(m.from - start)?.marks ?? [])));
+      put(replacement, child.marks);
+      ranges.push(m.from, m.to - m.from, replacement.length);
       at = m.to - start;
     }
-    content = content.append(block.content.cut(at));
-    doc = doc.replace(start, $at.end(), new Slice(content, 0, 0));
-    last = first - 1;
-  }
-  return doc;
+    if (at < end) put(str.slice(at - offset), child.marks);
+  });
+  return Fragment.fromArray(out);
 }
 
-// Every match replaced, each top-level block on a scratch document of its own: the range from
-// the first changed block to the last, and what replaces it, the blocks without a match being
-// kept as they are.
-function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): [number, number, Slice] {
+// A node with the matches inside it (`matches[lo..hi)`, in order; the node at `pos`) replaced:
+// each text block's inline content is put together once, from the pieces between its matches
+// and their replacements, each taking the marks of its match's first character; the other
+// nodes are copied around their changed children, and children without a match kept as they
+// are. Each replacement is written into `ranges` as a step map's range.
+function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
+  const start = pos + 1;
+  if (node.isTextblock) {
+    const { schema } = node.type;
+    let onlyText = true;
+    node.forEach((child) => void (onlyText &&= child.isText));
+    if (onlyText) {
+      const content = replacedText(node, start, matches, lo, hi, text, regex, ranges);
+      if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
+      return node.copy(content);
+    }
+    let content = Fragment.empty;
+    let at = 0;
+    for (let k = lo; k < hi; k++) {
+      const m = matches[k];
+      content = content.append(node.content.cut(at, m.from - start));
+      const replacement = expandReplacement(text, m.match, regex);
+      if (replacement) content = content.append(Fragment.from(schema.text(replacement, node.nodeAt(m.from - start)?.marks ?? [])));
+      ranges.push(m.from, m.to - m.from, replacement.length);
+      at = m.to - start;
+    }
+    content = content.append(node.content.cut(at));
+    if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
+    return node.copy(content);
+  }
+  const children: PmNode[] = [];
+  let k = lo;
+  node.forEach((child, offset) => {
+    const end = start + offset + child.nodeSize;
+    let j = k;
+    while (j < hi && matches[j].from < end) j++;
+    children.push(j > k ? replacedNode(child, start + offset, matches, k, j, text, regex, ranges) : child);
+    k = j;
+  });
+  return node.copy(Fragment.fromArray(children));
+}
+
+// Every match replaced: the range of top-level blocks from the first changed one to the last,
+// what replaces it (the blocks without a match kept as they are), and where each replacement went.
+function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): { from: number; to: number; slice: Slice; map: StepMap } {
   const blocks: PmNode[] = [];
+  const ranges: number[] = [];
   let from = -1;
   let to = -1;
   let i = 0;
@@ -425,19 +621,41 @@ function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex
       if (from >= 0 && i < results.length) blocks.push(block);
       return;
     }
-    const own: SearchMatch[] = [];
-    while (i < results.length && results[i].from < end) own.push(results[i++]);
-    const scratch = replacedInScratch(
-      doc.type.create(null, block),
-      own.map((m) => ({ ...m, from: m.from - pos, to: m.to - pos })),
-      text,
-      regex,
-    );
+    let j = i;
+    while (j < results.length && results[j].from < end) j++;
+    blocks.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
     if (from < 0) from = pos;
     to = end;
-    scratch.forEach((replaced) => void blocks.push(replaced));
+    i = j;
   });
-  return [from, to, new Slice(Fragment.fromArray(blocks), 0, 0)];
+  return { from, to, slice: new Slice(Fragment.fromArray(blocks), 0, 0), map: new StepMap(ranges) };
+}
+
+// The document positions at the top and bottom of the part of the editor in view, read from
+// the layout before a change; null without a layout.
+function partInView(view: EditorView | undefined): [number, number] | null {
+  const dom = view?.dom;
+  if (!view || !dom?.isConnected) return null;
+  try {
+    const rect = dom.getBoundingClientRect();
+    let top = Math.max(rect.top, 0);
+    let bottom = Math.min(rect.bottom, window.innerHeight);
+    for (let box = dom.parentElement; box; box = box.parentElement) {
+      if (box.scrollHeight > box.clientHeight) {
+        const frame = box.getBoundingClientRect();
+        top = Math.max(top, frame.top);
+        bottom = Math.min(bottom, frame.bottom);
+        break;
+      }
+    }
+    if (!(bottom > top) || !(rect.width > 0)) return null;
+    const left = rect.left + rect.width / 2;
+    const first = view.posAtCoords({ left, top: top + 1 });
+    const last = view.posAtCoords({ left, top: bottom - 1 });
+    return first && last ? [Math.min(first.pos, last.pos), Math.max(first.pos, last.pos)] : null;
+  } catch {
+    return null;
+  }
 }
 
 declare module '@tiptap/core' {
@@ -461,8 +679,8 @@ export const SearchReplace = Extension.create({
     return {
       setSearch:
         (term: string, regex = false) =>
-        ({ tr, dispatch }) => {
-          if (dispatch) tr.setMeta(searchPluginKey, { term, regex, current: 0 } satisfies SearchMeta);
+        ({ tr, dispatch, view }) => {
+          if (dispatch) tr.setMeta(searchPluginKey, { term, regex, current: 0, near: partInView(view) } satisfies SearchMeta);
           return true;
         },
       searchGoto:
@@ -504,7 +722,10 @@ export const SearchReplace = Extension.create({
             // copy, then brought in as one step over the top-level blocks from the first match to
             // the last: one step to undo, and one changed range for the other plugins to look at.
             // The link extension's autolink would otherwise re-read every replaced place.
-            tr.replace(...replacedBlocks(tr.doc, results, text, regex));
+            // The selection stays where it was in the text, rather than after the whole range.
+            const { from, to, slice, map } = replacedBlocks(tr.doc, results, text, regex);
+            const selection = tr.selection;
+            tr.replace(from, to, slice).setSelection(selection.map(tr.doc, map));
             tr.setMeta(searchPluginKey, { current: 0 } satisfies SearchMeta);
             tr.setMeta('preventAutolink', true);
           }
@@ -535,6 +756,22 @@ export const SearchReplace = Extension.create({
         },
         props: {
           decorations: (state) => searchPluginKey.getState(state)?.deco,
+        },
+        // The highlights of a new term not yet made away from the view: a part after each
+        // painted frame, so that typing in the field only waits for those in view.
+        view: () => {
+          let queued = false;
+          const widen = (view: EditorView) => {
+            queued = false;
+            if (!view.isDestroyed && getSearchState(view.state).fresh) view.dispatch(view.state.tr.setMeta(WIDEN_META, true));
+          };
+          return {
+            update: (view) => {
+              if (queued || !getSearchState(view.state).fresh || typeof requestAnimationFrame !== 'function') return;
+              queued = true;
+              requestAnimationFrame(() => setTimeout(() => widen(view), 0));
+            },
+          };
         },
       }),
     ];

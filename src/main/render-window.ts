@@ -91,14 +91,17 @@ const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !
 
 // The range a transaction leaves: the one asked for, or the one before it; moved to the caret's
 // block when the caret leaves it.
-function nextRange(tr: Transaction, before: Range | null, state: EditorState, everything: boolean): Range | null {
+function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState, everything: boolean): Range | null {
   const { doc } = state;
   if (everything || !isLargeDocument(doc)) return null;
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
   let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : around(0, doc.childCount);
   if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
     const head = rankAt(doc, state.selection.head);
-    if (head < range[0] || head > range[1]) range = around(head, doc.childCount);
+    // A change away from a caret the view had left (a replace-all from the search bar) keeps
+    // the range with the view: the caret's block is drawn apart.
+    const away = !!before && tr.docChanged && !tr.scrolledIntoView && rankAt(old.doc, old.selection.head) === head;
+    if ((head < range[0] || head > range[1]) && !away) range = around(head, doc.childCount);
   }
   return range;
 }
@@ -197,7 +200,7 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
       apply: (tr, value, old, state) => {
         const asked = tr.getMeta(EVERYTHING) as boolean | undefined;
         const everything = asked ?? value.everything;
-        const range = nextRange(tr, value.range, state, everything);
+        const range = nextRange(tr, value.range, state, old, everything);
         const kept = same(range, value.range) && everything === value.everything;
         if (kept && !tr.docChanged && !tr.selectionSet) return value;
         if (!range || !kept || value.apart || hooks.apart(state, range).size) {

@@ -1,6 +1,6 @@
 // The search bar: drives the editor's search-and-replace commands and shows the counter.
 import type { Editor } from '@tiptap/core';
-import { getSearchState } from '../extensions/search-replace';
+import { getSearchState, readTextsWhenIdle } from '../extensions/search-replace';
 import { exposeViews } from './panels-handle';
 import { initWikilinkNav, openWikilink, type WikilinkNavDeps } from './wikilink-nav';
 
@@ -68,6 +68,8 @@ export function openSearch(): void {
   input.focus();
   input.select();
   runSearch();
+  const editor = ed;
+  readTextsWhenIdle(() => editor.state.doc);
 }
 
 export function closeSearch(): void {

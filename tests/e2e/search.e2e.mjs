@@ -1,7 +1,7 @@
 // Search and replace and wikilinks in the real window.
 import fs from 'node:fs';
 import path from 'node:path';
-import { test, assert } from './harness.mjs';
+import { test, assert, sleep } from './harness.mjs';
 
 const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
 const MARKDOWN = `${EDITOR}.storage.markdown.getMarkdown()`;
@@ -162,4 +162,99 @@ test('a wikilink that cannot be written keeps the dialog and says why', async (a
   assert.equal(await app.evaluate(`document.getElementById('wikilink-modal').hidden`), false);
   await app.key('Escape');
   await app.waitFor(`document.getElementById('wikilink-modal').hidden`, 3000);
+});
+
+// In a large document scrolled to its middle: the blocks in view show a new term's matches as
+// soon as it is typed, every drawn block shows them a few frames later, and the count is whole.
+const LINES = Array.from({ length: 600 }, (_, i) => `Ligne ${i} : le chat et le chien, ${i % 3 ? 'la' : 'le'} fin.`);
+const highlightsOf = (which) => `(() => {
+  const area = document.getElementById('editor').getBoundingClientRect();
+  const term = document.getElementById('search-input').value.toLowerCase();
+  const faults = [];
+  let checked = 0;
+  for (const block of document.querySelectorAll('#editor .ProseMirror > p')) {
+    const box = block.getBoundingClientRect();
+    // A block drawn apart holds the caret far from the view, outside the highlighted range.
+    if (!block.getClientRects().length || block.classList.contains('drawn-apart')) continue;
+    if (${which === 'in view'} && (box.bottom < area.top || box.top > area.bottom)) continue;
+    const expected = term ? block.textContent.toLowerCase().split(term).length - 1 : 0;
+    const shown = block.querySelectorAll('.search-match').length;
+    checked++;
+    if (shown !== expected) faults.push(block.textContent.slice(0, 12) + ': ' + shown + ' of ' + expected);
+  }
+  return { checked, faults: faults.slice(0, 5) };
+})()`;
+
+// Every drawn block shows its matches, within a few seconds.
+async function drawnSettle(app, what) {
+  let last = null;
+  for (let i = 0; i < 50; i++) {
+    last = await app.evaluate(highlightsOf('drawn'));
+    if (!last.faults.length) return last;
+    await sleep(100);
+  }
+  assert.deepEqual(last.faults, [], `${what}: drawn blocks`);
+  return last;
+}
+
+test('a large document: the matches in view are highlighted at once, the drawn ones soon after', async (app) => {
+  await ready(app);
+  await setDocument(app, LINES.join('\n\n'));
+  await app.evaluate(`(() => { const area = document.getElementById('editor'); area.scrollTop = area.scrollHeight / 2; })()`);
+  await sleep(500);
+  // The caret in the block at the middle of the view, where the user clicked.
+  await app.evaluate(`(() => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    const editor = ${EDITOR};
+    const at = editor.view.posAtCoords({ left: area.left + area.width / 2, top: area.top + area.height / 2 });
+    editor.view.dispatch(editor.state.tr.setSelection(editor.state.selection.constructor.near(editor.state.doc.resolve(at.pos))));
+  })()`);
+  await sleep(200);
+  await app.evaluate(`${VIEWS}.openSearch()`);
+  const typed = (term) => app.evaluate(`(() => {
+    const input = document.getElementById('search-input');
+    input.value = ${JSON.stringify(term)};
+    input.dispatchEvent(new Event('input'));
+    return { count: ${COUNT}, inView: ${highlightsOf('in view')} };
+  })()`);
+  for (const [term, count] of [['le', '1 / 1400'], ['le c', '1 / 1200'], ['le chi', '1 / 600'], ['le', '1 / 1400'], ['zz', '0 / 0']]) {
+    const at = await typed(term);
+    assert.equal(at.count, count, term);
+    assert.ok(at.inView.checked > 3, `${term}: blocks in view ${at.inView.checked}`);
+    assert.deepEqual(at.inView.faults, [], `${term}: in view at once`);
+    const drawn = await drawnSettle(app, term);
+    assert.ok(drawn.checked > at.inView.checked, `${term}: more blocks drawn (${drawn.checked}) than in view`);
+  }
+
+  // Replace-all and its undo: the text, the count and the highlights come back, the view stays.
+  await typed('le');
+  const caretBlock = `${EDITOR}.state.selection.$head.index(0)`;
+  const rank = await app.evaluate(caretBlock);
+  const top = await app.evaluate(`document.getElementById('editor').scrollTop`);
+  await app.evaluate(`document.getElementById('replace-input').value = 'un'`);
+  await app.click('#search-replace-all');
+  assert.equal(await app.evaluate(COUNT), '0 / 0');
+  assert.equal(await app.evaluate(caretBlock), rank, 'the caret stays in its block');
+  assert.equal(await app.evaluate(`document.querySelectorAll('#editor .search-match').length`), 0);
+  await app.evaluate(`${EDITOR}.commands.focus()`);
+  await app.waitFor(`${EDITOR}.isFocused`, 3000);
+  await app.key('z', { ctrl: true });
+  await app.waitFor(`${COUNT} === '1 / 1400'`, 3000);
+  assert.equal(await app.evaluate(MARKDOWN), LINES.join('\n\n'));
+  await drawnSettle(app, 'undone');
+  assert.ok(Math.abs((await app.evaluate(`document.getElementById('editor').scrollTop`)) - top) < 200, 'the view stays where it was');
+
+  // The view scrolled far from the caret: a replace-all leaves the blocks in view drawn.
+  await app.evaluate(`(() => { const area = document.getElementById('editor'); area.scrollTop = area.scrollHeight * 0.15; })()`);
+  await sleep(500);
+  await app.click('#search-replace-all');
+  const inView = await app.evaluate(`(() => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    return Array.from(document.querySelectorAll('#editor .ProseMirror > p')).filter((p) => {
+      const box = p.getBoundingClientRect();
+      return p.getClientRects().length && box.bottom > area.top && box.top < area.bottom;
+    }).length;
+  })()`);
+  assert.ok(inView > 3, `blocks drawn in view after a replace-all away from the caret: ${inView}`);
+  assert.equal(await app.evaluate(COUNT), '0 / 0');
 });

@@ -111,6 +111,15 @@ describe('search commands', () => {
     expect(write(editor)).toBe('sud-nord ouest-est');
   });
 
+  it('a pattern searched after the same text read literally expands its groups', () => {
+    const editor = read('a.b a.b');
+    editor.commands.setSearch('a.b');
+    editor.commands.setSearch('a\\.b', true);
+    expect(state(editor).results).toHaveLength(2);
+    editor.commands.searchReplaceAll('[$&]');
+    expect(editor.state.doc.textContent).toBe('[a.b] [a.b]');
+  });
+
   it('the inserted text keeps the marks of the match start', () => {
     const editor = read('**gras** fin');
     editor.commands.setSearch('gras');
@@ -132,6 +141,7 @@ describe('search commands', () => {
   it.each([
     ['plain, in marks, code, a footnote and a list', 'un **gras de** et *de*[^n] de `de`\n\n- de\n  - sous de de\n\n[^n]: note de', 'de', false, 'Tout'],
     ['emptied, across a hard break', 'ligne de\\\nde suite, de de', 'e\\s*d', true, ''],
+    ['across marks in text only, pieces of the same marks joined', 'a**de** de*d*e **d**e de~~d~~ede', 'e d|de', true, 'x'],
     ['groups, in a table and a quote', '| de | ede |\n| --- | --- |\n| dede | d e |\n\n> de **d**e', '(d)(e)', true, '[$2$1]'],
   ])('replace all, %s, as one replacement after another', (_, markdown, term, regex, text) => {
     const all = read(markdown);

@@ -1,0 +1,188 @@
+// A new term highlighted near the view first and outwards after each frame, the current match
+// moved without a new search, and replace-all with its undo and redo: at every step the count is
+// whole, the current mark is on the current match, and once the highlights are all made they are
+// those a search made afresh would make.
+import type { Editor } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { TextSelection } from '@tiptap/pm/state';
+import { describe, expect, it } from 'vitest';
+import { findMatches, getSearchState, searchPluginKey } from '../../src/extensions/search-replace';
+import { read, write } from './editor-fixture';
+
+// 500 top-level blocks (a large document) and 60 (every match highlighted).
+const source = (blocks: number): string =>
+  Array.from({ length: blocks }, (_, i) => (i % 7 === 3 ? `- item ${i} Lent\n- le lit` : `Le bloc ${i} lit le livre, ${i % 5 ? 'là' : 'LE'}.`)).join('\n\n');
+
+const blockPos = (doc: PmNode, rank: number): number => {
+  let pos = 0;
+  for (let i = 0; i < rank; i++) pos += doc.child(i).nodeSize;
+  return pos;
+};
+
+const marks = (editor: Editor): string[] =>
+  getSearchState(editor.state)
+    .deco.find()
+    .map((d) => `${d.from}-${d.to}${d.spec.current ? '*' : ''}`)
+    .sort();
+
+// The highlights of the current term as a search made afresh over the same range gives them.
+function afresh(editor: Editor): string[] {
+  const { term, regex, caseSensitive, current, shown } = getSearchState(editor.state);
+  const { doc } = editor.state;
+  const results = findMatches(doc, term, regex, caseSensitive);
+  const range = shown ?? [0, doc.content.size];
+  return results
+    .map((m, i) => ({ m, i }))
+    .filter(({ m, i }) => i === current || (m.to > range[0] && m.from < range[1]))
+    .map(({ m, i }) => `${m.from}-${m.to}${i === current ? '*' : ''}`)
+    .sort();
+}
+
+// A term as the search bar gives it, the view showing the blocks of ranks `from` to `to`.
+function search(editor: Editor, term: string, near: [number, number] | null, extra: { caseSensitive?: boolean; regex?: boolean } = {}): void {
+  const { doc } = editor.state;
+  const meta = { term, regex: false, caseSensitive: false, current: 0, ...extra, near: near && [blockPos(doc, near[0]), blockPos(doc, near[1])] };
+  editor.view.dispatch(editor.state.tr.setMeta(searchPluginKey, meta));
+}
+
+// Lets the frames go by until every highlight is made (a bounded number of them).
+async function settle(editor: Editor): Promise<number> {
+  let frames = 0;
+  while (getSearchState(editor.state).fresh && frames < 100) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    frames++;
+  }
+  return frames;
+}
+
+function expectWhole(editor: Editor, what: string): void {
+  const { term, regex, caseSensitive, results, current } = getSearchState(editor.state);
+  const found = findMatches(editor.state.doc, term, regex, caseSensitive);
+  expect(results.map((m) => `${m.from}-${m.to}`), what).toEqual(found.map((m) => `${m.from}-${m.to}`));
+  const currentMarks = marks(editor).filter((m) => m.endsWith('*'));
+  expect(currentMarks, what).toEqual(results.length ? [`${results[current].from}-${results[current].to}*`] : []);
+}
+
+describe('highlights of a new term', () => {
+  const terms: [string, string, { caseSensitive?: boolean; regex?: boolean }][] = [
+    ['narrowed', 'l', {}],
+    ['narrowed again', 'le', {}],
+    ['narrowed to a word', 'le l', {}],
+    ['widened', 'l', {}],
+    ['made case-sensitive', 'Le', { caseSensitive: true }],
+    ['the same letters, case ignored', 'Le', {}],
+    ['a pattern', 'l[ei]', { regex: true }],
+    ['the same text, read literally', 'l[ei]', {}],
+    ['emptied', '', {}],
+    ['set again', 'bloc', {}],
+  ];
+
+  it.each([
+    ['a large document, near its middle', 500, [300, 312] as [number, number], [290, 330] as [number, number]],
+    ['a large document, at its start', 500, [0, 10] as [number, number], [0, 40] as [number, number]],
+    ['a document highlighted whole', 60, [20, 30] as [number, number], null],
+  ])('%s: near the view at once, everywhere after a few frames', async (_, blocks, near, shown) => {
+    const editor = read(source(blocks));
+    const { doc } = editor.state;
+    if (shown) editor.commands.setSearchShown([blockPos(doc, shown[0]), blockPos(doc, shown[1])]);
+    for (const [what, term, extra] of terms) {
+      search(editor, term, near, extra);
+      expectWhole(editor, what);
+      // The blocks in view show the new term's matches and nothing else.
+      const [from, to] = [blockPos(doc, near[0]), blockPos(doc, near[1])];
+      const inView = (m: string) => Number(m.split('-')[0]) >= from && Number(m.split('-')[0]) < to;
+      expect(marks(editor).filter(inView), what).toEqual(afresh(editor).filter(inView));
+      const frames = await settle(editor);
+      expect(getSearchState(editor.state).fresh, what).toBeNull();
+      if (term && blocks > 100) expect(frames, what).toBeGreaterThan(0);
+      expect(marks(editor), what).toEqual(afresh(editor));
+      expect(editor.view.dom.querySelectorAll('.search-match').length, what).toBe(marks(editor).length);
+    }
+  });
+
+  it('counts by case and pattern as asked', () => {
+    const editor = read(source(60));
+    const count = (term: string, extra: { caseSensitive?: boolean; regex?: boolean }) => {
+      search(editor, term, null, extra);
+      return getSearchState(editor.state).results.length;
+    };
+    const ignored = count('Le', {});
+    const sensitive = count('Le', { caseSensitive: true });
+    expect(sensitive).toBeGreaterThan(0);
+    expect(sensitive).toBeLessThan(ignored);
+    expect(count('Le', {})).toBe(ignored);
+    expect(count('l.', { regex: true })).toBeGreaterThan(count('l.', {}));
+  });
+
+  it('a change of the document while the highlights are being made makes them all', () => {
+    const editor = read(source(500));
+    const { doc } = editor.state;
+    editor.commands.setSearchShown([blockPos(doc, 100), blockPos(doc, 300)]);
+    search(editor, 'l', [150, 160]);
+    search(editor, 'livre', [150, 160]);
+    expect(getSearchState(editor.state).fresh).not.toBeNull();
+    editor.view.dispatch(editor.state.tr.insertText('livre ', blockPos(editor.state.doc, 155) + 1));
+    expect(getSearchState(editor.state).fresh).toBeNull();
+    expectWhole(editor, 'typed');
+    expect(marks(editor)).toEqual(afresh(editor));
+  });
+
+  it('the same term asked again makes the first match current and keeps the count; moving keeps the highlights', async () => {
+    const editor = read(source(500));
+    const { doc } = editor.state;
+    editor.commands.setSearchShown([blockPos(doc, 100), blockPos(doc, 300)]);
+    search(editor, 'lit', [150, 160]);
+    await settle(editor);
+    const { results } = getSearchState(editor.state);
+    for (let i = 0; i < 3; i++) editor.commands.searchGoto(-1);
+    expect(getSearchState(editor.state).current).toBe(results.length - 3);
+    expectWhole(editor, 'moved back');
+    expect(marks(editor)).toEqual(afresh(editor));
+    search(editor, 'lit', [150, 160]);
+    expect(getSearchState(editor.state).results).toBe(results);
+    expect(getSearchState(editor.state).current).toBe(0);
+    expect(marks(editor)).toEqual(afresh(editor));
+  });
+});
+
+describe('replace all, undone and redone', () => {
+  it.each([
+    ['a large document', 500, [240, 260] as [number, number] | null],
+    ['a small one', 60, null],
+  ])('%s: text, count, highlights and the caret where they were', (_, blocks, shown) => {
+    const editor = read(source(blocks));
+    const original = write(editor);
+    const { doc } = editor.state;
+    if (shown) editor.commands.setSearchShown([blockPos(doc, shown[0]), blockPos(doc, shown[1])]);
+    // The caret inside the word "livre" of the middle block: after the replacements before it.
+    const rank = Math.floor(blocks / 2);
+    const caretText = doc.child(rank).textContent;
+    const caret = blockPos(doc, rank) + 1 + caretText.indexOf('livre') + 2;
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(doc, caret)));
+    editor.commands.setSearch('le');
+    const count = getSearchState(editor.state).results.length;
+    const before = marks(editor);
+
+    expect(editor.commands.searchReplaceAll('LES')).toBe(true);
+    const replaced = write(editor);
+    expect(replaced).toBe(original.replace(/le/gi, 'LES'));
+    expect(getSearchState(editor.state).results).toHaveLength(count);
+    expectWhole(editor, 'replaced');
+    expect(marks(editor)).toEqual(afresh(editor));
+    const { $head } = editor.state.selection;
+    expect($head.parent.textContent.slice(0, $head.parentOffset)).toBe(caretText.replace(/le/gi, 'LES').slice(0, $head.parentOffset));
+    expect($head.parent.textContent.slice($head.parentOffset).startsWith('vre')).toBe(true);
+
+    editor.commands.undo();
+    expect(write(editor)).toBe(original);
+    expect(getSearchState(editor.state).results).toHaveLength(count);
+    expect(editor.state.selection.head).toBe(caret);
+    expectWhole(editor, 'undone');
+    expect(marks(editor)).toEqual(before);
+
+    editor.commands.redo();
+    expect(write(editor)).toBe(replaced);
+    expectWhole(editor, 'redone');
+    expect(marks(editor)).toEqual(afresh(editor));
+  });
+});
