@@ -6,7 +6,7 @@ import { DOMSerializer, type DOMOutputSpec, type Node as PmNode } from '@tiptap/
 import type { EditorState } from '@tiptap/pm/state';
 import type { Decoration, DecorationSource, EditorView, NodeView, NodeViewConstructor } from '@tiptap/pm/view';
 
-/** The spec of the decorations that mark a block as drawn. */
+/** The data carried by the decorations that mark a block as drawn. */
 export const DRAWN_SPEC = { drawn: true };
 
 const isDrawnBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_SPEC);
