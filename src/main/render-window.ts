@@ -1,8 +1,9 @@
 // Large documents: the page draws only the top-level blocks near the view.
 //
 // A block off screen is not laid out at all: it is an empty element, hidden, whose content is
-// built only when it comes near the view (print draws every block first). The room it would take is kept as padding above and below the drawn blocks, so the
-// scroll bar and the scroll position stay where they would be. Heights of blocks that were drawn
+// built only when it comes near the view (print draws every block first). The room it would
+// take is kept as padding above and below the drawn blocks, so the scroll bar and the scroll
+// position stay where they would be. Heights of blocks that were drawn
 // are remembered by node; the others are estimated from their size. The drawn range lives in
 // the editor's state: node decorations mark its blocks, so moving it restyles only the blocks
 // that come or go, and the caret's block is always drawn. The range follows the view once per
