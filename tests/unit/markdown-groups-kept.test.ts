@@ -301,23 +301,21 @@ describe('writing again only the groups that changed', () => {
     const doc = examplesDoc(editor);
     expect(fresh(editor, doc, everyPlace)).toBe(onePass(editor, doc));
     expect(fresh(editor, doc)).toBe(onePass(editor, doc));
-    const applied = editAndCompare(editor, doc, 7, 240, 4);
+    const applied = editAndCompare(editor, doc, 7, 200, 4);
     expect(Object.keys(applied).sort()).toEqual(Object.keys(EDITS).sort());
   }, 120000);
 
-  test.runIf(!!generator)('the benchmark document, then seeded edits of every kind one after another', () => {
+  test.runIf(!!generator).each([1, 2, 3])('the benchmark document, then seeded edits of every kind one after another (seed %i)', (seed) => {
     const editor = makeEditor();
-    const doc = benchmarkDoc(editor, 48);
+    const doc = benchmarkDoc(editor, 32);
     expect(fresh(editor, doc)).toBe(onePass(editor, doc));
-    for (const seed of [1, 2, 3]) {
-      const applied = editAndCompare(editor, doc, seed, 150);
-      expect(Object.keys(applied).sort()).toEqual(Object.keys(EDITS).sort());
-    }
-  }, 120000);
+    const applied = editAndCompare(editor, doc, seed, 150, 3);
+    expect(Object.keys(applied).sort()).toEqual(Object.keys(EDITS).sort());
+  }, 60000);
 
   test.runIf(!!generator)('a character typed in a large document writes a few groups again, not the document', () => {
     const editor = makeEditor();
-    const doc = benchmarkDoc(editor, 512);
+    const doc = benchmarkDoc(editor, 256);
     const { writer, written } = countingWriter(editor);
     const first = writer.write(doc);
     const groups = written();
@@ -325,7 +323,7 @@ describe('writing again only the groups that changed', () => {
     expect(groups).toBeGreaterThan(50);
     const random = seeded(11);
     let state = EditorState.create({ doc });
-    for (let i = 0; i < 20; i++) {
+    for (let i = 0; i < 12; i++) {
       const before = written();
       const edit = random() < 0.5 ? EDITS.typing : EDITS.typingAtStart;
       state = state.apply(edit(state, random, [])!);

@@ -2,7 +2,8 @@
 // keystrokes to the painted frame (typed character, Enter, Backspace, in a paragraph, a list
 // and a table; without panels and with both), scrolling with the panels, a tab switch, search
 // typing and replace-all near 7,000 matches, opening as a multiple of markdown-it's parse of
-// the same text, and the keystroke floor of a bare editor with the same extensions.
+// the same text, writing the document to Markdown (after opening, and after one typed character),
+// and the keystroke floor of a bare editor with the same extensions.
 // Run: node tests/e2e/bench/editor.bench.mjs [--quick]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
