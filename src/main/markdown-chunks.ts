@@ -51,8 +51,8 @@ const GROUP_SPACING = 8;
 const GROUP_MAX = 16 * 1024;
 const FINGERPRINT_CHARS = 16;
 
-// From the block's opening characters and kind: typing further in the block leaves it as it is,
-// and the fingerprints of the other blocks never change.
+// From the block's opening characters and kind only: typing past its first characters leaves it
+// as it is, and an edit never changes the fingerprints of the other blocks.
 function fingerprint(block: PmNode): number {
   const text = block.firstChild?.text ?? '';
   let hash = Math.imul(block.attrs.level ?? 0, 0x9e3779b1) ^ block.type.name.length;
@@ -62,7 +62,7 @@ function fingerprint(block: PmNode): number {
   return (hash ^ (hash >>> 12)) >>> 0;
 }
 
-export const cutByFingerprint: CutRule = (block, size) => size >= GROUP_MAX || fingerprint(block) % GROUP_SPACING === 0;
+const cutByFingerprint: CutRule = (block, size) => size >= GROUP_MAX || fingerprint(block) % GROUP_SPACING === 0;
 
 // tiptap-markdown's writer skips its clean-up of emphasis delimiters (moving an opener that
 // could not open, a closer that could not close) for a mark opened at the very first character
