@@ -15,7 +15,7 @@ import { useOnce } from '../util/markdown-it-once';
 import { withWikilinksInnermost } from '../extensions/wikilink';
 import { ENTITY_AMPERSAND, writeDestination, writeTitle } from '../util/markdown-destination';
 import { isAllowedLinkTarget } from '../extensions/wikilink';
-import { serializeInGroups } from './markdown-chunks';
+import { createGroupWriter } from './markdown-chunks';
 import { serializeTable } from './markdown-table';
 import { serializeBulletList, serializeListItem, serializeOrderedList, serializeTaskItem } from './markdown-lists';
 import { mendReader, type ReaderParser } from './markdown-reader';
@@ -332,17 +332,31 @@ function patchStarterKitWriters(editor: Editor): void {
   }
 }
 
+/**
+ * The document as the writer takes it: marked wikilinks inside their marks, hard breaks without
+ * marks of their own. Both rewrites stay inside a block, so a group of blocks is rewritten alone.
+ */
+export function writtenForm(doc: PmNode): PmNode {
+  return withWikilinksInnermost(withBreakMarksFromBefore(doc));
+}
+
+/** The editor's Markdown storage: its reader, its writer, and the writing of a document's groups ahead of a save. */
+export interface MarkdownStorage {
+  serializer: { serialize(doc: PmNode): string };
+  parser: ReaderParser;
+  getMarkdown(): string;
+  writeAhead(doc: PmNode, more: () => boolean): boolean;
+}
+
 export const MarkdownDialect = Markdown.extend({
   onBeforeCreate() {
     patchStarterKitWriters(this.editor);
     this.parent?.();
-    const storage = this.editor.storage.markdown as {
-      serializer: { serialize(doc: PmNode): string };
-      parser: ReaderParser;
-      getMarkdown(): string;
-    };
+    const storage = this.editor.storage.markdown as MarkdownStorage;
     mendReader(storage.parser);
-    storage.getMarkdown = () => serializeInGroups(storage.serializer, withWikilinksInnermost(withBreakMarksFromBefore(this.editor.state.doc)));
+    const groups = createGroupWriter(storage.serializer, { prepare: writtenForm });
+    storage.getMarkdown = () => groups.write(this.editor.state.doc);
+    storage.writeAhead = (doc, more) => groups.writeAhead(doc, more);
   },
 }).configure({
   html: false,

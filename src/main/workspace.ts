@@ -9,7 +9,8 @@ import type { EditorState } from '@tiptap/pm/state';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
 import { appendMarkdown, loadMarkdown, markdownOfState, markdownReader, partEnd, readsInParts, restoreState } from './editor';
-import { afterPaint } from '../util/idle';
+import { afterPaint, whenIdle } from '../util/idle';
+import type { MarkdownStorage } from './markdown-dialect';
 import { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
 import { alertFailure } from './commands-errors';
@@ -118,6 +119,33 @@ function markdownOf(editorState: EditorState): string {
 export function activeMarkdown(): string {
   finishLoading();
   return markdownOf(ed().state);
+}
+
+// A document just read is written group by group while the page is idle, a few milliseconds
+// at a time, so that its first save or autosave finds most of its text written; a save asked
+// for meanwhile writes the groups still missing itself. Each slice writes the groups of the
+// document as it then stands, kept with their blocks: none can be taken for a later document
+// unless its blocks are there unchanged.
+const WRITE_AHEAD_SLICE_MS = 4;
+const WRITE_AHEAD_WAIT_MS = 2000;
+let writingAhead = false;
+
+function writeAheadWhenIdle(): void {
+  if (writingAhead) return;
+  writingAhead = true;
+  whenIdle(writeAheadSlice, WRITE_AHEAD_WAIT_MS);
+}
+
+function writeAheadSlice(): void {
+  writingAhead = false;
+  // The rest of a long text is still being read: its groups are written once it is all in.
+  if (isLoading()) {
+    writeAheadWhenIdle();
+    return;
+  }
+  const end = performance.now() + WRITE_AHEAD_SLICE_MS;
+  const storage = ed().storage.markdown as MarkdownStorage;
+  if (!storage.writeAhead(ed().state.doc, () => performance.now() < end)) writeAheadWhenIdle();
 }
 
 // The state of each tab put in the background; its record's `markdown` is then written from
@@ -244,6 +272,7 @@ export function loadActive(): void {
   loading = null;
   if (saved) restoreState(ed(), saved);
   else loadText(tab.markdown ?? '');
+  writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
   const offset = tab.scrollTop || 0;
@@ -446,6 +475,7 @@ export async function openPath(path: string): Promise<void> {
     const active = activeTabObj();
     if (active && active.path === null && !state.dirty && state.currentPath === null && ed().state.doc.textContent.trim() === '') {
       loadText(text);
+      writeAheadWhenIdle();
       renderWindow?.refresh();
       state.currentPath = path;
       state.dirty = false;

@@ -112,3 +112,79 @@ test('a document with images in headings and items, empty links and "[ ] " in or
   },
   args: ['Rapport.md'],
 });
+
+// A long document of every kind of block, each section opening differently.
+const LONG = Array.from({ length: 800 }, (_, s) => [
+  `## Partie ${s}`,
+  `Le paragraphe ${s} parle de *choses* et de **${s * 3} autres**, avec [[Note ${s}]] et un renvoi [^${s}].`,
+  `- point ${s} a\n- point ${s} **b**`,
+  `${s + 1}. compté\n${s + 2}. encore`,
+  `> cité ${s}\n> suite`,
+  `| A | B |\n| --- | --- |\n| ${s} | x |`,
+  `[^${s}]: la note ${s}`,
+  '```\ncode ' + s + '\n```',
+].join('\n\n')).join('\n\n');
+
+// The editor's document written by a writer that has kept nothing: a copy of it, with blocks of
+// its own, shown to the writer for the call.
+const FRESH_WRITE = `(() => {
+  const editor = ${EDITOR};
+  const view = editor.view;
+  const live = view.state;
+  const doc = live.schema.nodeFromJSON(live.doc.toJSON());
+  view.state = live.constructor.create({ doc, schema: live.schema });
+  try {
+    return editor.storage.markdown.getMarkdown();
+  } finally {
+    view.state = live;
+  }
+})()`;
+
+// Puts the caret in the text block of that kind nearest the given share of the document.
+const caretAt = (kind, share, atStart) => `(() => {
+  const editor = ${EDITOR};
+  const doc = editor.state.doc;
+  const target = doc.content.size * ${share};
+  let best = null;
+  doc.descendants((node, pos, parent) => {
+    if (!node.isTextblock) return true;
+    const $pos = doc.resolve(pos);
+    const kinds = [node.type.name, parent.type.name, ...Array.from({ length: $pos.depth }, (_, d) => $pos.node(d + 1).type.name)];
+    if (kinds.includes(${JSON.stringify(kind)}) && node.content.size > 0 && (best === null || Math.abs(pos - target) < Math.abs(best - target))) best = pos;
+    return false;
+  });
+  const node = doc.nodeAt(best);
+  window.focus();
+  editor.chain().focus().setTextSelection(${atStart} ? best + 1 : best + node.nodeSize - 1).scrollIntoView().run();
+  return true;
+})()`;
+
+test('a long document edited in every kind of block is autosaved as a writer that kept nothing writes it', async (app) => {
+  const file = path.join(app.docsDir, 'Long.md');
+  await app.waitFor(`${WS}.state.currentPath === ${JSON.stringify(file)} && !${WS}.isLoading()`, 20000);
+  assert.ok(await app.evaluate(`${EDITOR}.state.doc.childCount > 6000`));
+  const edits = [
+    ['paragraph', 0.5, false, () => app.type(' ajouté')],
+    ['listItem', 0.2, false, () => app.key('Enter')],
+    ['heading', 0.8, false, () => app.type('!')],
+    ['tableCell', 0.35, false, () => app.type(' | y')],
+    ['blockquote', 0.65, true, () => app.key('Backspace')],
+    ['footnoteDefinition', 0.1, false, () => app.type(' *et plus*')],
+    ['paragraph', 0.95, true, () => app.key('Backspace')],
+    ['paragraph', 0.05, false, () => app.key('Enter').then(() => app.type('Un nouveau paragraphe'))],
+    ['codeBlock', 0.45, false, () => app.key('Enter').then(() => app.type('ligne'))],
+    ['orderedList', 0.7, true, () => app.key('1', { ctrl: true })],
+  ];
+  for (const [i, [kind, share, atStart, edit]] of edits.entries()) {
+    await app.evaluate(caretAt(kind, share, atStart));
+    await app.waitFor(`${EDITOR}.isFocused`, 5000);
+    const before = await app.evaluate(`${EDITOR}.state.doc.content.size`);
+    await edit();
+    await app.waitFor(`${EDITOR}.state.doc.content.size !== ${before} || ${WS}.state.dirty`, 3000);
+    // Every other edit, the autosave is let through and its file checked.
+    if (i % 2 === 0) continue;
+    await app.waitFor(`!${WS}.state.dirty`, 10000);
+    assert.equal(fs.readFileSync(file, 'utf8'), await app.evaluate(FRESH_WRITE), `saved after edit ${i} in a ${kind}`);
+  }
+  assert.notEqual(fs.readFileSync(file, 'utf8'), LONG);
+}, { files: { 'Long.md': LONG }, args: ['Long.md'], config: { autosave_interval_s: 1 } });

@@ -2,11 +2,17 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { serializeInGroups } from '../../src/main/markdown-chunks';
+import { createGroupWriter } from '../../src/main/markdown-chunks';
 import { doc, h, li, ol, p, t, ul } from './doc-builders';
 import { read, writeDoc, makeEditor } from './editor-fixture';
 
 type Storage = { serializer: { serialize(doc: unknown): string } };
+
+// Groups cut once they reach `size`, at the first place a group may start.
+function inGroups(editor: ReturnType<typeof makeEditor>, size: number): string {
+  const { serializer } = editor.storage.markdown as Storage;
+  return createGroupWriter(serializer, { cutBefore: (_block, sofar) => sofar >= size }).write(editor.state.doc);
+}
 
 function onePass(editor: ReturnType<typeof makeEditor>): string {
   return (editor.storage.markdown as Storage).serializer.serialize(editor.state.doc);
@@ -23,15 +29,13 @@ describe('writing in groups of blocks', () => {
       'c *d*', '## e', '[^1]: f', '- [ ] g',
     ].join('\n\n');
     const editor = read(source);
-    const storage = editor.storage.markdown as Storage;
-    for (const size of [1, 2, 5, 50]) expect(serializeInGroups(storage.serializer, editor.state.doc, size)).toBe(onePass(editor));
+    for (const size of [1, 2, 5, 50]) expect(inGroups(editor, size)).toBe(onePass(editor));
   });
 
   test('a group that opens with a mark gets the same delimiter placement as the middle of a text', () => {
     const editor = makeEditor();
     editor.commands.setContent(doc(p(t('y')), p(t('(a)', 'bold'), t('x'))), false);
-    const storage = editor.storage.markdown as Storage;
-    for (const size of [1, 50]) expect(serializeInGroups(storage.serializer, editor.state.doc, size)).toBe('y\n\n**(a**)x');
+    for (const size of [1, 50]) expect(inGroups(editor, size)).toBe('y\n\n**(a**)x');
   });
 
   test('leading empty paragraphs write nothing; adjacent lists keep their separation', () => {
@@ -44,7 +48,6 @@ describe('writing in groups of blocks', () => {
   test.runIf(!!generator)('the benchmark document is written as one pass would', () => {
     const text = execFileSync('python3', [generator!, '96']).toString('utf8');
     const editor = read(text);
-    const storage = editor.storage.markdown as Storage;
-    expect(serializeInGroups(storage.serializer, editor.state.doc, 512)).toBe(onePass(editor));
+    expect(inGroups(editor, 512)).toBe(onePass(editor));
   });
 });

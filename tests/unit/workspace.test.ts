@@ -1,6 +1,7 @@
 // The workspace over a real editor, with the host replaced by an in-memory file system.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getMarkdown, loadMarkdown } from '../../src/main/editor';
+import type { MarkdownStorage } from '../../src/main/markdown-dialect';
 import { makeEditor } from './editor-fixture';
 import { pageEditor } from './workspace-fixture';
 
@@ -172,6 +173,25 @@ describe('opening', () => {
       expect(ws.activeMarkdown()).toBe(getMarkdown(once(long.slice(0, 6) + '!' + long.slice(6))));
       ws.getEditor().commands.undo();
       expect(ws.activeMarkdown()).toBe(getMarkdown(once(long)));
+    });
+
+    it('is written ahead while the page is idle: a save after a typed character writes its group only', async () => {
+      host.files.set('/d/long.md', long);
+      await ws.openPath('/d/long.md');
+      const storage = ws.getEditor().storage.markdown as MarkdownStorage;
+      const allWritten = () => storage.writeAhead(ws.getEditor().state.doc, () => false);
+      expect(allWritten()).toBe(false);
+      await loaded();
+      await vi.waitFor(() => expect(allWritten()).toBe(true), { timeout: 20000, interval: 20 });
+      const serialize = vi.spyOn(storage.serializer, 'serialize');
+      await typeInto('!');
+      await ws.saveFile();
+      expect(serialize.mock.calls.length).toBeLessThanOrEqual(2);
+      // As a writer that kept nothing writes the same document.
+      const copy = makeEditor();
+      copy.commands.setContent(ws.getEditor().getJSON(), false);
+      expect(host.files.get('/d/long.md')).toBe(getMarkdown(copy));
+      expect(host.files.get('/d/long.md')).not.toBe(long);
     });
 
     it('is whole in a tab put in the background during the load', async () => {

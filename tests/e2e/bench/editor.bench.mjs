@@ -2,7 +2,8 @@
 // keystrokes to the painted frame (typed character, Enter, Backspace, in a paragraph, a list
 // and a table; without panels and with both), scrolling with the panels, a tab switch, search
 // typing and replace-all near 7,000 matches, opening as a multiple of markdown-it's parse of
-// the same text, and the keystroke floor of a bare editor with the same extensions.
+// the same text, writing the document to Markdown (after opening, and after one typed character),
+// and the keystroke floor of a bare editor with the same extensions.
 // Run: node tests/e2e/bench/editor.bench.mjs [--quick]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -262,6 +263,19 @@ async function serialiseTime(app) {
   })()`);
 }
 
+// A write after one typed character in a paragraph, the document written just before: the time
+// a save or an autosave takes while the document is being edited.
+async function writeAfterTyping(app) {
+  const times = [];
+  for (let i = 0; i < 3; i++) {
+    await placeCaret(app, 'paragraph');
+    await app.type('x');
+    await sleep(100);
+    times.push((await serialiseTime(app)).ms);
+  }
+  return median(times);
+}
+
 async function passText(app, text) {
   // In pieces: one DevTools message per MiB is fine, but keep headroom.
   await app.evaluate('window.__benchText = ""');
@@ -309,6 +323,7 @@ async function measureDocument(doc) {
     result.open = await opening(app, path.join(app.docsDir, 'a.md'));
     await sleep(500);
     result.serialise = await serialiseTime(app);
+    result.writeAfterTyping = await writeAfterTyping(app);
 
     result.keys = {};
     for (const panels of [false, true]) {
@@ -376,6 +391,7 @@ function printTable(results) {
   row('open: text shown', (r) => `${ms(r.open.shown)} = ${(r.open.shown / r.parse).toFixed(1)}× parse`);
   row('open: whole document', (r) => `${ms(r.open.whole)} = ${(r.open.whole / r.parse).toFixed(1)}× parse`);
   row('serialise to Markdown', (r) => ms(r.serialise.ms));
+  row('write after one typed character', (r) => ms(r.writeAfterTyping));
   for (const panels of [false, true]) {
     for (const place of PLACES) {
       const key = `${place}${panels ? '+panels' : ''}`;
