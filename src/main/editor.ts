@@ -18,6 +18,7 @@ import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
+import { READ_PART } from '../util/read-part';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 
@@ -291,7 +292,7 @@ export function appendMarkdown(editor: Editor, markdown: string): void {
   }
   const { tr } = editor.state;
   tr.insert(tr.doc.content.size, doc.content);
-  editor.view.dispatch(tr.setMeta('preventAutolink', true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
+  editor.view.dispatch(tr.setMeta('preventAutolink', true).setMeta('addToHistory', false).setMeta('preventUpdate', true).setMeta(READ_PART, true));
 }
 
 export function appendMarkdownThroughHtml(editor: Editor, markdown: string): void {
