@@ -101,18 +101,37 @@ const zeroFigures = (): BlockFigures => ({
   headingsByLevel: [...EMPTY_LEVELS],
 });
 
+// A block's characters and words in one walk over its nodes, as its text would give them: the
+// editor's text size (a blank for each leaf, nothing between blocks), and the words of its text
+// with a blank between blocks and for each leaf, split at single blanks only.
 function blockFigures(block: PmNode): BlockFigures {
   const cached = figuresCache.get(block);
   if (cached) return cached;
   const figures = zeroFigures();
-  const text = block.isLeaf ? ' ' : block.textBetween(0, block.content.size, ' ', ' ');
-  figures.characters = block.isLeaf ? 1 : block.textBetween(0, block.content.size, undefined, ' ').length;
-  figures.words = text.split(' ').filter(Boolean).length;
   countNode(block, figures);
-  block.descendants((node) => {
-    countNode(node, figures);
-    return true;
-  });
+  if (block.isLeaf) {
+    figures.characters = 1;
+  } else {
+    let inWord = false;
+    block.descendants((node) => {
+      if (node.isText) {
+        const text = node.text!;
+        figures.characters += text.length;
+        for (let i = 0; i < text.length; i++) {
+          if (text.charCodeAt(i) === 0x20) inWord = false;
+          else if (!inWord) {
+            figures.words++;
+            inWord = true;
+          }
+        }
+        return false;
+      }
+      if (node.isLeaf) figures.characters++;
+      if (node.isLeaf || node.isTextblock) inWord = false;
+      countNode(node, figures);
+      return true;
+    });
+  }
   figuresCache.set(block, figures);
   return figures;
 }

@@ -6,6 +6,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { TableMap, tableEditingKey } from '@tiptap/pm/tables';
 import { changedBlocks, forEachBlock } from '../util/changed-blocks';
+import { isReadPart } from '../util/read-part';
 
 function holdsBrokenTable(block: PmNode): boolean {
   let broken = false;
@@ -44,8 +45,9 @@ export function withTouchedTableRepair(plugins: Plugin[]): Plugin[] {
     if (spec.key !== tableEditingKey || !append) return plugin;
     const wrapped: Plugin = new Plugin({
       ...spec,
+      // A part of a text being read holds tables as reading made them, with nothing to repair.
       appendTransaction: (trs, oldState, state) =>
-        append.call(wrapped, trs, touchesBrokenTable(trs, oldState) ? oldState : state, state),
+        isReadPart(trs) ? null : append.call(wrapped, trs, touchesBrokenTable(trs, oldState) ? oldState : state, state),
     });
     return wrapped;
   });

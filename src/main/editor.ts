@@ -18,6 +18,7 @@ import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
+import { READ_PART } from '../util/read-part';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 
@@ -281,17 +282,38 @@ export function markdownParts(markdown: string, partSize: number, firstSize = pa
   return parts;
 }
 
+// A part is read in pieces of about this many characters, cut where parts are: the reader's
+// tokens of a piece are dropped before the next piece is read, so that they die young instead
+// of piling up in long-lived memory, which makes reading a long part about twice as fast.
+const READ_PIECE = 32 * 1024;
+
 // Adds a part of a text being read to the end of the document: not typing, not undoable, no
-// update notification.
+// update notification. The blocks of its pieces go in together, in one change.
 export function appendMarkdown(editor: Editor, markdown: string): void {
-  const doc = readMarkdownDocument(editor, markdown, true);
-  if (!doc) {
-    appendMarkdownThroughHtml(editor, markdown);
-    return;
-  }
-  const { tr } = editor.state;
-  tr.insert(tr.doc.content.size, doc.content);
-  editor.view.dispatch(tr.setMeta('preventAutolink', true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
+  const md = markdownReader(editor);
+  const inPieces = markdown.length > READ_PIECE && readsInParts(markdown);
+  let blocks: PmNode[] = [];
+  const putIn = () => {
+    if (!blocks.length) return;
+    const { tr } = editor.state;
+    tr.insert(tr.doc.content.size, blocks);
+    editor.view.dispatch(tr.setMeta('preventAutolink', true).setMeta('addToHistory', false).setMeta('preventUpdate', true).setMeta(READ_PART, true));
+    blocks = [];
+  };
+  let start = 0;
+  do {
+    const end = inPieces ? partEnd(markdown, start, READ_PIECE, md) : markdown.length;
+    const piece = markdown.slice(start, end);
+    const doc = readMarkdownDocument(editor, piece, true);
+    if (doc) {
+      doc.forEach((block) => blocks.push(block));
+    } else {
+      putIn();
+      appendMarkdownThroughHtml(editor, piece);
+    }
+    start = end;
+  } while (start < markdown.length);
+  putIn();
 }
 
 export function appendMarkdownThroughHtml(editor: Editor, markdown: string): void {

@@ -33,10 +33,21 @@ function isTopLevel(doc: PmNode, node: PmNode, pos: number): boolean {
 
 // An undrawn block: the element the block's own drawing starts with, empty and hidden by the
 // page's rules. It is built again, in full, once the block is drawn.
-function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
+// The tag is kept per attribute object: blocks without attributes of their own share one, so
+// a document read puts most of its blocks' drawing aside once per type.
+const tags = new WeakMap<object, { type: PmNode['type']; tag: string }>();
+
+function tagOf(node: PmNode): string {
+  const known = tags.get(node.attrs);
+  if (known?.type === node.type) return known.tag;
   const spec = node.type.spec.toDOM?.(node);
   const tag = Array.isArray(spec) && typeof spec[0] === 'string' && !spec[0].includes(' ') ? spec[0] : 'div';
-  const dom = document.createElement(tag);
+  tags.set(node.attrs, { type: node.type, tag });
+  return tag;
+}
+
+function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
+  const dom = document.createElement(tagOf(node));
   return {
     dom,
     update: (next, decorations) => next.type === node.type && !isDrawnBy(decorations) && windowed(view.state),

@@ -171,15 +171,17 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 // A long text shows its first screens at once; the rest follows in parts read back to back,
 // with a painted frame between two and "Chargement…" in the status bar. Each part is sized to
 // take about PART_MS by the time the one before it took, so that the window answers between two
-// parts on a slow machine and a fast one reads few of them. Whatever needs the whole document
-// (a save, an export, a switch away) reads the rest at once first.
+// parts on a slow machine and a fast one reads few of them: each part costs a frame and a walk
+// of the editor over every block already there, so fewer, longer parts make the whole document
+// come sooner. A part that would leave less than half a part after it takes that rest too.
+// Whatever needs the whole document (a save, an export, a switch away) reads the rest at once first.
 const PROGRESSIVE_MIN = 64 * 1024;
 const FIRST_PART = 8 * 1024;
 const SECOND_PART = 32 * 1024;
 // The second part is cut, by the first part's blocks per character, to reach the size from which
 // only the blocks near the view are drawn: the blocks it brings are then never laid out.
 const CROSSING_PART_MAX = 192 * 1024;
-const PART_MS = 70;
+const PART_MS = 140;
 const PART_MIN = 32 * 1024;
 const PART_MAX = 512 * 1024;
 
@@ -221,12 +223,20 @@ function nextPartSize(read: number, took: number): number {
   return Math.round(Math.min(PART_MAX, Math.max(PART_MIN, read * scale)));
 }
 
+// Where the next part ends: at a cut at least its size further on, or at the text's end when
+// what would be left after it is less than half a part.
+function nextPartEnd(current: Loading): number {
+  const { text, at, size } = current;
+  const end = partEnd(text, at, size, markdownReader(ed()));
+  return text.length - end < size / 2 ? text.length : end;
+}
+
 function continueLoading(current: Loading): void {
   afterPaint(() => {
     if (loading !== current) return;
     const t0 = performance.now();
     const from = current.at;
-    appendRest(partEnd(current.text, from, current.size, markdownReader(ed())));
+    appendRest(nextPartEnd(current));
     renderWindow?.sync();
     updateStatus();
     if (loading !== current) return;

@@ -96,6 +96,20 @@ describe('statistics', () => {
     expect(countWords(editor.state.doc)).toBe(5);
   });
 
+  // The figures are summed per block in one walk: they must be what the text of the whole
+  // document gives, with words split at single blanks and characters as the editor counts them.
+  it.each([
+    ['marks inside a word, blanks of every kind', 'un**deux** trois\u00a0quatre *cinq*  six\\\nsept'],
+    ['leaves and blocks between words', 'a![i](x.png)b\n\n---\n\nc ![j](y.png) d\n\n# T ![l](l.png)fin'],
+    ['nested lists, quotes and tables', '- a\n  - b c\n- [ ] d\n\n> e\n>\n> - f\n\n| g h | i |\n| --- | --- |\n| j |  |'],
+    ['code, footnotes and empty blocks', '```\nx y\n\nz\n```\n\n[^1]\n\n[^1]: note *en* ligne\n\n-\n\n>'],
+  ])('%s: words and characters as the whole text gives them', (_, markdown) => {
+    const editor = read(markdown);
+    const s = computeStats(editor.state.doc);
+    expect(s.words).toBe(countWords(editor.state.doc));
+    expect(s.characters).toBe((editor.storage.characterCount as { characters(): number }).characters());
+  });
+
   it('counts the blocks, list items, images, code blocks, tables and headings', () => {
     const s = computeStats(
       read('# T\n\n## U\n\n## V\n\npara\n\n- a\n- b\n\nmid\n\n- [ ] c\n\n> q\n\n```\nx\n```\n\n| a |\n| --- |\n| b |\n\n![i](x.png)').state.doc,

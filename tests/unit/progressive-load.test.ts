@@ -108,6 +108,24 @@ describe('reading in parts', () => {
     expect(partEnd(text, 0, 0)).toBe(text.indexOf('# B'));
   });
 
+  // A long part is read in pieces cut as parts are, put in at once: the awkward places to cut
+  // then fall at every offset from the pieces' size, and links to definitions stay whole.
+  it.each([
+    ['awkward places, many times over', Array.from({ length: 90 }, (_, i) => `${AWKWARD}\n\n${'mot '.repeat(i * 7)}`).join('\n\n')],
+    ['Windows line ends', Array.from({ length: 60 }, (_, i) => AWKWARD.replace(/\n/g, '\r\n') + '\r\n\r\n' + 'mot '.repeat(i * 11)).join('\r\n\r\n')],
+    ['a definition at the end', `# Début\n\ntexte\n\n${Array.from({ length: 1200 }, (_, i) => `# T ${i}\n\nvoir [x][r] ${'mot '.repeat(20)}`).join('\n\n')}\n\n[r]: https://exemple.fr`],
+  ])('%s: a long part read at once gives the whole document, in one change', (_, text) => {
+    const editor = makeEditor();
+    const first = partEnd(text, 0, 1, markdownReader(editor));
+    loadMarkdown(editor, text.slice(0, first));
+    const changes: unknown[] = [];
+    editor.on('transaction', ({ transaction }) => transaction.docChanged && changes.push(transaction));
+    appendMarkdown(editor, text.slice(first));
+    expect(text.length - first).toBeGreaterThan(100 * 1024);
+    expect(changes).toHaveLength(1);
+    expect(editor.state.doc.toJSON()).toEqual(read(text).state.doc.toJSON());
+  });
+
   it('a text with link reference definitions is read at once', () => {
     const text = 'voir [x][r]\n\n# A\n\ntexte\n\n# B\n\n[r]: https://exemple.fr';
     expect(markdownParts(text, 1)).toEqual([text]);

@@ -164,6 +164,21 @@ describe('opening', () => {
       expect(text('counter')).toBe(`${whole.storage.characterCount.characters()} caractères`);
     });
 
+    // A part that would leave a short rest takes it along: the end of the text reads the same
+    // whether it comes alone or with the part before.
+    it.each([
+      ['a short last section', `${long}\n\n# Fin\n\ntexte`],
+      ['a last section holding a fence with heading lines', `${long}\n\n# Fin\n\n\`\`\`\n\n# pas un titre\n\`\`\``],
+      ['a fence left open near the end', `${long}\n\n# Fin\n\n~~~\n\n# encore du code`],
+      ['a heading as the last line', `${long}\n\n# Fin`],
+    ])('%s: the end reads as in one go', async (_, text) => {
+      host.files.set('/d/long.md', text);
+      await ws.openPath('/d/long.md');
+      await loaded();
+      expect(ws.getEditor().state.doc.toJSON()).toEqual(once(text).state.doc.toJSON());
+      expect(ws.activeMarkdown()).toBe(getMarkdown(once(text)));
+    });
+
     it('keeps what is typed during the load, and undo takes back only that', async () => {
       host.files.set('/d/long.md', long);
       await ws.openPath('/d/long.md');
