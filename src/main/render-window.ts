@@ -6,8 +6,10 @@
 // position stay where they would be. Heights of blocks that were drawn
 // are remembered by node; the others are estimated from their size. The drawn range lives in
 // the editor's state: node decorations mark its blocks, so moving it restyles only the blocks
-// that come or go, and the caret's block is always drawn. The range follows the view once per
-// frame while scrolling, and a drawn block in view keeps its place on screen when it moves.
+// that come or go, and the caret's block is always drawn. While scrolling, the range follows
+// the view a few blocks per frame (see nextDrawn), a jump drawing the blocks in view first; its
+// margins grow to their full size while the view rests. A drawn block in view keeps its place
+// on screen when the range moves.
 import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
