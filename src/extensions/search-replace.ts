@@ -153,11 +153,62 @@ function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, resul
   for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
 }
 
+// The texts of a document's text blocks end to end, a line break between two, with where each
+// starts in it and the position of its block: a plain term, which holds no line break, is found
+// in one pass over the whole text rather than in one for each of thousands of blocks. Kept for
+// the last document searched, which the terms typed in the search bar all search.
+interface FlatText {
+  text: string;
+  starts: number[];
+  positions: number[];
+  blocks: BlockText[];
+}
+const FLAT_BREAK = '\n';
+let flat: { doc: PmNode; text: FlatText } | null = null;
+
+function flatText(doc: PmNode): FlatText {
+  if (flat?.doc === doc) return flat.text;
+  const parts: string[] = [];
+  const made: FlatText = { text: '', starts: [], positions: [], blocks: [] };
+  let at = 0;
+  doc.descendants((node, pos) => {
+    if (!node.isTextblock) return true;
+    const block = blockText(node);
+    parts.push(block.text);
+    made.starts.push(at);
+    made.positions.push(pos);
+    made.blocks.push(block);
+    at += block.text.length + FLAT_BREAK.length;
+    return false;
+  });
+  made.text = parts.join(FLAT_BREAK);
+  flat = { doc, text: made };
+  return made;
+}
+
+// The matches of a plain term of `length` characters, over the flat text.
+function flatMatches(doc: PmNode, pattern: RegExp, length: number): SearchMatch[] {
+  const { text, starts, positions, blocks } = flatText(doc);
+  const results: SearchMatch[] = [];
+  let k = 0;
+  pattern.lastIndex = 0;
+  while (pattern.test(text)) {
+    const start = pattern.lastIndex - length;
+    while (k + 1 < starts.length && starts[k + 1] <= start) k++;
+    const { offsets } = blocks[k];
+    const i = start - starts[k];
+    const at = (j: number) => positions[k] + (offsets ? offsets[j] : 1 + j);
+    results.push({ from: at(i), to: at(i + length - 1) + 1 });
+  }
+  return results;
+}
+
 // Each text block is searched on its own, so no match crosses from one block into another.
 export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
+  if (!regex && !term.includes(FLAT_BREAK)) return flatMatches(doc, pattern, term.length);
   // A plain term's matches keep no match arrays: a pattern of the same source has its own.
   const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
   if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
