@@ -94,11 +94,7 @@ export function readTextsWhenIdle(currentDoc: () => PmNode): void {
   let index = 0;
   const part = (deadline: IdleDeadline) => {
     const doc = currentDoc();
-    while (index < doc.childCount && deadline.timeRemaining() > 1) {
-      const block = doc.child(index++);
-      if (block.isTextblock) blockText(block);
-      else block.descendants((node) => (node.isTextblock ? (blockText(node), false) : true));
-    }
+    while (index < doc.childCount && deadline.timeRemaining() > 1) pieceOf(doc.child(index++));
     if (index < doc.childCount) requestIdleCallback(part);
   };
   requestIdleCallback(part);
@@ -153,10 +149,12 @@ function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, resul
   for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
 }
 
-// The texts of a document's text blocks end to end, a line break between two, with where each
-// starts in it and the position of its block: a plain term, which holds no line break, is found
-// in one pass over the whole text rather than in one for each of thousands of blocks. Kept for
-// the last document searched, which the terms typed in the search bar all search.
+// The texts of text blocks end to end, a line break between two, with where each starts in it
+// and the position of its block: a plain term, which holds no line break, is found in one pass
+// over the whole text rather than in one for each of thousands of blocks. The whole document's
+// is kept for the last document searched, which the terms typed in the search bar all search;
+// each top-level block's is kept by node, positions counted from the block's start, so that
+// the document's is put together again from them after a change.
 interface FlatText {
   text: string;
   starts: number[];
@@ -165,21 +163,44 @@ interface FlatText {
 }
 const FLAT_BREAK = '\n';
 let flat: { doc: PmNode; text: FlatText } | null = null;
+const pieces = new WeakMap<PmNode, FlatText>();
+
+function pieceOf(top: PmNode): FlatText {
+  const cached = pieces.get(top);
+  if (cached) return cached;
+  const piece: FlatText = { text: '', starts: [], positions: [], blocks: [] };
+  const parts: string[] = [];
+  let at = 0;
+  const put = (node: PmNode, pos: number) => {
+    const block = blockText(node);
+    parts.push(block.text);
+    piece.starts.push(at);
+    piece.positions.push(pos);
+    piece.blocks.push(block);
+    at += block.text.length + FLAT_BREAK.length;
+  };
+  if (top.isTextblock) put(top, 0);
+  else top.descendants((node, pos) => (node.isTextblock ? (put(node, pos + 1), false) : true));
+  piece.text = parts.join(FLAT_BREAK);
+  pieces.set(top, piece);
+  return piece;
+}
 
 function flatText(doc: PmNode): FlatText {
   if (flat?.doc === doc) return flat.text;
   const parts: string[] = [];
   const made: FlatText = { text: '', starts: [], positions: [], blocks: [] };
   let at = 0;
-  doc.descendants((node, pos) => {
-    if (!node.isTextblock) return true;
-    const block = blockText(node);
-    parts.push(block.text);
-    made.starts.push(at);
-    made.positions.push(pos);
-    made.blocks.push(block);
-    at += block.text.length + FLAT_BREAK.length;
-    return false;
+  doc.forEach((top, pos) => {
+    const piece = pieceOf(top);
+    if (!piece.blocks.length) return;
+    parts.push(piece.text);
+    for (let i = 0; i < piece.blocks.length; i++) {
+      made.starts.push(at + piece.starts[i]);
+      made.positions.push(pos + piece.positions[i]);
+      made.blocks.push(piece.blocks[i]);
+    }
+    at += piece.text.length + FLAT_BREAK.length;
   });
   made.text = parts.join(FLAT_BREAK);
   flat = { doc, text: made };
@@ -611,6 +632,7 @@ export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   return withApart(tr.doc, searched(tr, prev, next, meta, shown), before);
 }
 
+// The matches and highlights after a transaction, with the range and the blocks apart it leaves.
 function searched(tr: Transaction, prev: SearchState, next: SearchState, meta: SearchMeta | undefined, shown: [number, number] | null | undefined): SearchState {
   const asksTerm = !!meta && (meta.term !== undefined || meta.regex !== undefined || meta.caseSensitive !== undefined);
   // A new term, or the same one asked again with every highlight wanted at once.

@@ -25,7 +25,10 @@ export function updateSearchCount(): void {
   const count = byId('search-count');
   if (!ed || !count) return;
   const { results, current } = getSearchState(ed.state);
-  count.textContent = searchCountText(current, results.length);
+  const text = searchCountText(current, results.length);
+  // Called after each change of the document: the same text written again would still ask the
+  // page for a new layout.
+  if (count.textContent !== text) count.textContent = text;
 }
 
 export function runSearch(): void {
