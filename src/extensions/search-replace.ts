@@ -218,8 +218,8 @@ function flatMatches(doc: PmNode, pattern: RegExp, length: number): SearchMatch[
     while (k + 1 < starts.length && starts[k + 1] <= start) k++;
     const { offsets } = blocks[k];
     const i = start - starts[k];
-    const at = (j: number) => positions[k] + (offsets ? offsets[j] : 1 + j);
-    results.push({ from: at(i), to: at(i + length - 1) + 1 });
+    const pos = positions[k];
+    results.push(offsets ? { from: pos + offsets[i], to: pos + offsets[i + length - 1] + 1 } : { from: pos + 1 + i, to: pos + 1 + i + length });
   }
   return results;
 }
