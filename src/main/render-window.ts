@@ -6,15 +6,17 @@
 // position stay where they would be. Heights of blocks that were drawn
 // are remembered by node; the others are estimated from their size. The drawn range lives in
 // the editor's state: node decorations mark its blocks, so moving it restyles only the blocks
-// that come or go, and the caret's block is always drawn. The range follows the view once per
-// frame while scrolling, and a drawn block in view keeps its place on screen when it moves.
+// that come or go, and the caret's block is always drawn. While scrolling, the range follows
+// the view a few blocks per frame (see nextDrawn), a jump drawing the blocks in view first; its
+// margins grow to their full size while the view rests. A drawn block in view keeps its place
+// on screen when the range moves.
 import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
-import { Decoration, DecorationSet, type DecorationSource, type EditorView } from '@tiptap/pm/view';
-import type { Mapping } from '@tiptap/pm/transform';
+import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { DRAWN_AFTER, DRAWN_BEFORE, blockRange, isLargeDocument } from '../util/large-doc';
-import { DRAWN_SPEC, installUndrawnBlocks } from './undrawn-blocks';
+import { FRAME_STEP, IDLE_STEP, blockRange, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { whenIdle } from '../util/idle';
+import { DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -30,7 +32,7 @@ type Range = [number, number];
 interface WindowState {
   /** Ranks (from 0) of the first and last drawn block; null when every block is drawn. */
   range: Range | null;
-  decorations: DecorationSet;
+  decorations: DrawnDecorations | null;
   /** Whether a block is drawn apart from the range. */
   apart: boolean;
   /** Counts the changes of the blocks outside the range, or of the range: the padding follows them. */
@@ -63,8 +65,6 @@ const clampRange = (first: number, last: number, count: number): Range => [
   Math.max(0, Math.min(last, count - 1)),
 ];
 
-const around = (rank: number, count: number): Range => clampRange(rank - DRAWN_BEFORE, rank + DRAWN_AFTER, count);
-
 /** The rank of the top-level block holding a position. */
 export const rankAt = (doc: PmNode, pos: number): number => doc.resolve(Math.max(0, Math.min(pos, doc.content.size))).index(0);
 
@@ -73,7 +73,7 @@ const drawnDecoration = (from: number, to: number) => Decoration.node(from, to, 
 // The blocks of the range, and apart from it the blocks that hold the ends of the selection: a
 // focused editor's selection must stay in drawn text. A block apart is drawn out of the flow, at
 // the place its room would take, so the padding around the range stays as it is.
-function decorate(doc: PmNode, range: Range, apart: Map<number, number>): DecorationSet {
+function decorate(doc: PmNode, range: Range, apart: Map<number, number>): DrawnDecorations {
   const decorations: Decoration[] = [];
   let pos = 0;
   const last = Math.max(range[1], ...apart.keys());
@@ -85,69 +85,26 @@ function decorate(doc: PmNode, range: Range, apart: Map<number, number>): Decora
     }
     pos += size;
   }
-  return DecorationSet.create(doc, decorations);
+  return new DrawnDecorations(doc, decorations);
 }
 
 const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !!b && a[0] === b[0] && a[1] === b[1]);
 
 // The range a transaction leaves: the one asked for, or the one before it; moved to the caret's
-// block when the caret leaves it.
+// block when the caret leaves it, with the blocks of a screen around it (the margins follow).
 function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState, everything: boolean): Range | null {
   const { doc } = state;
   if (everything || !isLargeDocument(doc)) return null;
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
-  let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : around(0, doc.childCount);
+  let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : drawnAround(0, doc.childCount);
   if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
     const head = rankAt(doc, state.selection.head);
     // A change away from a caret the view had left (a replace-all from the search bar) keeps
     // the range with the view: the caret's block is drawn apart.
     const away = !!before && tr.docChanged && !tr.scrolledIntoView && rankAt(old.doc, old.selection.head) === head;
-    if ((head < range[0] || head > range[1]) && !away) range = around(head, doc.childCount);
+    if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, doc.childCount);
   }
   return range;
-}
-
-// What the editor's drawing asks of a decoration source besides its public interface.
-interface SetInternals {
-  eq(other: unknown): boolean;
-  locals(node: PmNode): readonly Decoration[];
-  localsInner(node: PmNode): readonly Decoration[];
-}
-
-// The drawn blocks' decorations are node decorations of top-level blocks only, and none reaches
-// inside a block. The editor asks each of the document's blocks for the decorations inside it,
-// which a plain set answers by looking through all of its own: here the answer is known.
-class TopLevelDecorations implements DecorationSource {
-  constructor(readonly set: DecorationSet) {}
-  // Read by the editor when this source is grouped with other plugins' decorations.
-  get members(): DecorationSource[] {
-    return [this];
-  }
-  map(mapping: Mapping, node: PmNode): DecorationSource {
-    return topLevel(this.set.map(mapping, node));
-  }
-  forChild(): DecorationSource {
-    return DecorationSet.empty;
-  }
-  forEachSet(f: (set: DecorationSet) => void): void {
-    f(this.set);
-  }
-  eq(other: unknown): boolean {
-    return other instanceof TopLevelDecorations && (other.set === this.set || (this.set as unknown as SetInternals).eq(other.set));
-  }
-  locals(node: PmNode): readonly Decoration[] {
-    return (this.set as unknown as SetInternals).locals(node);
-  }
-  localsInner(node: PmNode): readonly Decoration[] {
-    return (this.set as unknown as SetInternals).localsInner(node);
-  }
-}
-
-const sources = new WeakMap<DecorationSet, TopLevelDecorations>();
-function topLevel(set: DecorationSet): TopLevelDecorations {
-  let source = sources.get(set);
-  if (!source) sources.set(set, (source = new TopLevelDecorations(set)));
-  return source;
 }
 
 interface PluginHooks {
@@ -171,56 +128,46 @@ function changesOutside(tr: Transaction, span: [number, number]): boolean {
   return false;
 }
 
-// While typing in the range, the decorations are mapped; the blocks a change added to the range
-// are marked and those it pushed out are not, so the drawn blocks are exactly the range's.
-function followChange(decorations: DecorationSet, tr: Transaction, doc: PmNode, range: Range): DecorationSet {
-  let set = decorations.map(tr.mapping, doc);
-  const [from, to] = blockRange(doc, range[0], range[1]);
-  const marked = new Set(set.find(from, to).map((d) => d.from));
-  const missing: Decoration[] = [];
-  let pos = from;
-  for (let i = range[0]; i <= range[1]; i++) {
-    const size = doc.child(i).nodeSize;
-    if (!marked.has(pos)) missing.push(drawnDecoration(pos, pos + size));
-    pos += size;
-  }
-  const extra = set.find().filter((d) => d.from < from || d.to > to);
-  if (extra.length) set = set.remove(extra);
-  return missing.length ? set.add(doc, missing) : set;
-}
-
 function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
-  const make = (state: EditorState, range: Range | null, layout: number, everything: boolean): WindowState => {
-    const apart = range ? hooks.apart(state, range) : new Map<number, number>();
-    return { range, decorations: range ? decorate(state.doc, range, apart) : DecorationSet.empty, apart: apart.size > 0, layout, everything };
-  };
+  const make = (state: EditorState, range: Range | null, apart: Map<number, number>, layout: number, everything: boolean): WindowState => ({
+    range,
+    decorations: range ? decorate(state.doc, range, apart) : null,
+    apart: apart.size > 0,
+    layout,
+    everything,
+  });
+  const apartOf = (state: EditorState, range: Range | null) => (range ? hooks.apart(state, range) : new Map<number, number>());
   return new Plugin<WindowState>({
     key: renderWindowKey,
     state: {
-      init: (_, state) => make(state, isLargeDocument(state.doc) ? around(rankAt(state.doc, state.selection.head), state.doc.childCount) : null, 0, false),
+      init: (_, state) => {
+        const range = isLargeDocument(state.doc) ? drawnAround(rankAt(state.doc, state.selection.head), state.doc.childCount) : null;
+        return make(state, range, apartOf(state, range), 0, false);
+      },
       apply: (tr, value, old, state) => {
         const asked = tr.getMeta(EVERYTHING) as boolean | undefined;
         const everything = asked ?? value.everything;
         const range = nextRange(tr, value.range, state, old, everything);
         const kept = same(range, value.range) && everything === value.everything;
         if (kept && !tr.docChanged && !tr.selectionSet) return value;
-        if (!range || !kept || value.apart || hooks.apart(state, range).size) {
-          const layout = kept && !tr.docChanged ? value.layout : value.layout + 1;
-          return make(state, range, layout, everything);
+        const apart = apartOf(state, range);
+        // A selection that moves inside the range changes nothing drawn.
+        if (kept && !tr.docChanged && !value.apart && !apart.size) return value;
+        // The padding follows a change of the range or of the blocks outside it.
+        let layout = value.layout;
+        if (!kept) layout++;
+        else if (tr.docChanged) {
+          const outside = !range || value.apart || apart.size > 0 || old.doc.childCount !== state.doc.childCount || changesOutside(tr, blockRange(old.doc, range[0], range[1]));
+          if (outside) layout++;
         }
-        if (!tr.docChanged) return value;
-        const outside = old.doc.childCount !== state.doc.childCount || changesOutside(tr, blockRange(old.doc, range[0], range[1]));
-        return { ...value, decorations: followChange(value.decorations, tr, state.doc, range), layout: value.layout + (outside ? 1 : 0) };
+        return make(state, range, apart, layout, everything);
       },
     },
     props: {
       // On the editor's element from the drawing that the range comes with: the rules that hide
       // the undrawn blocks hold before the editor first asks the page for a layout.
       attributes: (state): Record<string, string> => (renderWindowKey.getState(state)?.range ? { class: LARGE_CLASS } : {}),
-      decorations: (state) => {
-        const set = renderWindowKey.getState(state)?.decorations;
-        return set && set !== DecorationSet.empty ? topLevel(set) : DecorationSet.empty;
-      },
+      decorations: (state) => renderWindowKey.getState(state)?.decorations ?? DecorationSet.empty,
       // The browser would stop at the ends of the drawn blocks: the document's ends are the editor's.
       handleKeyDown: (view, event) => {
         if (!renderWindowKey.getState(view.state)?.range || !(event.ctrlKey || event.metaKey) || event.altKey) return false;
@@ -237,6 +184,9 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
 }
 
 const BLOCK_MARGIN_PX = 10;
+// The view rests once it has not moved for this long; idle time comes within this wait.
+const REST_AFTER_SCROLL_MS = 150;
+const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
 
 export function createRenderWindow(editor: Editor, scroller: HTMLElement): RenderWindow {
@@ -245,24 +195,70 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   let measuredHeight = 0;
   let measuredSize = 0;
   let frameQueued = false;
-  let measureQueued = false;
+  let restQueued = false;
+  // When the view last moved, and whether heights were measured since the padding was set.
+  let lastScroll = 0;
+  let paddingStale = false;
   let printing = false;
 
   const content = () => editor.view.dom as HTMLElement;
   const stateRange = (state: EditorState = editor.state) => renderWindowKey.getState(state)?.range ?? null;
 
-  function estimate(node: PmNode): number {
-    const known = heights.get(node);
-    if (known !== undefined) return known;
+  // The blocks of a document as the sums need them, by rank: their sizes, and their heights
+  // where known (NaN elsewhere), read once for each document.
+  type Figures = { doc: PmNode; sizes: Float64Array; known: Float64Array };
+  let figures: Figures | null = null;
+  function figuresOf(doc: PmNode): Figures {
+    if (figures?.doc === doc) return figures;
+    const sizes = new Float64Array(doc.childCount);
+    const known = new Float64Array(doc.childCount);
+    doc.forEach((node, _, rank) => {
+      sizes[rank] = node.nodeSize;
+      known[rank] = heights.get(node) ?? NaN;
+    });
+    return (figures = { doc, sizes, known });
+  }
+
+  function rememberHeight(doc: PmNode, rank: number, height: number): void {
+    const node = doc.child(rank);
+    heights.set(node, height);
+    measuredHeight += height - BLOCK_MARGIN_PX;
+    measuredSize += node.nodeSize;
+    if (figures?.doc === doc) figures.known[rank] = height;
+  }
+
+  // The room above each block, summed once for a document and the heights known: the outline
+  // asks for the top of every heading at once, and the padding for two sums at each move.
+  let roomAbove: { doc: PmNode; measuredSize: number; sums: Float64Array } | null = null;
+  function roomsOf(doc: PmNode): Float64Array {
+    if (roomAbove?.doc === doc && roomAbove.measuredSize === measuredSize) return roomAbove.sums;
+    const { sizes, known } = figuresOf(doc);
     const perSize = measuredSize > 0 ? measuredHeight / measuredSize : DEFAULT_PX_PER_SIZE;
-    return BLOCK_MARGIN_PX + node.nodeSize * perSize;
+    const sums = roomAbove?.sums.length === sizes.length + 1 ? roomAbove.sums : new Float64Array(sizes.length + 1);
+    for (let i = 0; i < sizes.length; i++) {
+      const height = known[i];
+      sums[i + 1] = sums[i] + (height === height ? height : BLOCK_MARGIN_PX + sizes[i] * perSize);
+    }
+    roomAbove = { doc, measuredSize, sums };
+    return sums;
+  }
+
+  // The first rank in [lo, hi] whose block ends below the room `y`, by the sums of `roomsOf`;
+  // `hi` when none does.
+  function rankAtRoom(sums: Float64Array, y: number, lo: number, hi: number): number {
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sums[mid + 1] > y) hi = mid;
+      else lo = mid + 1;
+    }
+    return Math.max(0, hi);
   }
 
   // Room of the blocks of ranks [from, to).
   function room(doc: PmNode, from: number, to: number): number {
-    let sum = 0;
-    for (let i = Math.max(0, from); i < Math.min(to, doc.childCount); i++) sum += estimate(doc.child(i));
-    return sum;
+    const sums = roomsOf(doc);
+    const clamp = (rank: number) => Math.max(0, Math.min(rank, doc.childCount));
+    return Math.max(0, sums[clamp(to)] - sums[clamp(from)]);
   }
 
   // The element of a drawn block, when the view's children are the document's blocks in order.
@@ -293,6 +289,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   }
 
   function applyPadding(state: EditorState, anchor: { el: HTMLElement; top: number } | null = null): void {
+    paddingStale = false;
     const dom = content();
     const range = stateRange(state);
     const large = !!range && !printing;
@@ -311,34 +308,25 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     keepAnchor(anchor);
   }
 
-  // Remembers the heights of the drawn blocks, from the distance between consecutive tops.
-  function measure(): void {
-    measureQueued = false;
+  // Remembers the heights of the drawn blocks not measured yet, from the distance between
+  // consecutive tops; whether it learned any.
+  function learnHeights(): boolean {
     const { doc } = editor.state;
     const range = stateRange();
-    if (!range) return;
-    const anchor = viewAnchor();
-    let previous: { node: PmNode; top: number } | null = null;
-    for (let i = range[0]; i <= range[1] + 1 && i <= doc.childCount; i++) {
-      const el = i < doc.childCount ? blockElement(doc, i) : null;
-      const top: number = el ? el.offsetTop : previous ? previous.top + estimate(previous.node) : 0;
-      if (previous && el) {
-        const height = top - previous.top;
-        if (height >= 0 && !heights.has(previous.node)) {
-          heights.set(previous.node, height);
-          measuredHeight += height - BLOCK_MARGIN_PX;
-          measuredSize += previous.node.nodeSize;
-        }
-      }
-      previous = el ? { node: doc.child(i), top } : null;
+    if (!range) return false;
+    let learned = false;
+    for (let i = range[0]; i < range[1]; i++) {
+      const node = doc.child(i);
+      if (heights.has(node)) continue;
+      const el = blockElement(doc, i);
+      const next = el && blockElement(doc, i + 1);
+      if (!el || !next) continue;
+      const height = next.offsetTop - el.offsetTop;
+      if (height < 0) continue;
+      rememberHeight(doc, i, height);
+      learned = true;
     }
-    applyPadding(editor.state, anchor);
-  }
-
-  function queueMeasure(): void {
-    if (measureQueued) return;
-    measureQueued = true;
-    requestAnimationFrame(() => requestAnimationFrame(measure));
+    return learned;
   }
 
   // The rank of the block at a height below the content's top: among the drawn blocks by their
@@ -348,32 +336,12 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     const range = stateRange();
     const first = range && blockElement(doc, range[0]);
     const last = range && blockElement(doc, range[1]);
-    if (!range || !first || !last) {
-      let sum = 0;
-      for (let i = 0; i < doc.childCount; i++) {
-        sum += estimate(doc.child(i));
-        if (sum > y) return i;
-      }
-      return doc.childCount - 1;
-    }
+    const sums = roomsOf(doc);
+    if (!range || !first || !last) return rankAtRoom(sums, y, 0, doc.childCount - 1);
     const drawnTop = offsetIn(first);
     const drawnBottom = offsetIn(last) + last.offsetHeight;
-    if (y < drawnTop) {
-      let top = drawnTop;
-      for (let i = range[0] - 1; i > 0; i--) {
-        top -= estimate(doc.child(i));
-        if (top <= y) return i;
-      }
-      return 0;
-    }
-    if (y >= drawnBottom) {
-      let bottom = drawnBottom;
-      for (let i = range[1] + 1; i < doc.childCount; i++) {
-        bottom += estimate(doc.child(i));
-        if (bottom > y) return i;
-      }
-      return doc.childCount - 1;
-    }
+    if (y < drawnTop) return rankAtRoom(sums, y - drawnTop + sums[range[0]], 0, range[0] - 1);
+    if (y >= drawnBottom) return rankAtRoom(sums, y - drawnBottom + sums[range[1] + 1], range[1] + 1, doc.childCount - 1);
     let lo = range[0];
     let hi = range[1];
     while (lo < hi) {
@@ -385,30 +353,27 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     return lo;
   }
 
-  // Moves the drawn range to the view when the view nears its ends; a drawn block in view keeps
-  // its place on screen.
-  function follow(): void {
-    frameQueued = false;
+  // Moves the range a step toward the view (see nextDrawn), a drawn block in view keeping its
+  // place on screen, after remembering the heights of the blocks drawn since; whether it moved.
+  function moveRange(step: DrawnStep): boolean {
     const range = stateRange();
-    if (!range || printing) return;
-    const { doc } = editor.state;
-    const viewTop = viewTopIn();
-    const screen = scroller.clientHeight;
-    const first = blockElement(doc, range[0]);
-    const last = blockElement(doc, range[1]);
-    if (first && last) {
-      const drawnTop = offsetIn(first);
-      const drawnBottom = offsetIn(last) + last.offsetHeight;
-      const nearTop = range[0] > 0 && viewTop - drawnTop < screen;
-      const nearBottom = range[1] < doc.childCount - 1 && drawnBottom - (viewTop + screen) < screen;
-      if (!nearTop && !nearBottom) return;
-    }
-    const rank = rankAtHeight(Math.max(0, viewTop));
-    const next = around(rank, doc.childCount);
-    if (same(next, range)) return;
-    pendingAnchor = viewAnchor();
+    if (!range || printing || !scroller.isConnected) return false;
+    if (learnHeights()) paddingStale = true;
+    const anchor = viewAnchor();
+    const viewTop = Math.max(0, viewTopIn());
+    const view: Range = [rankAtHeight(viewTop), rankAtHeight(viewTop + scroller.clientHeight)];
+    const next = nextDrawn(range, view, editor.state.doc.childCount, step);
+    if (same(next, range)) return false;
+    pendingAnchor = anchor;
     editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, next).setMeta('addToHistory', false));
     pendingAnchor = null;
+    return true;
+  }
+
+  // Once per frame while the view moves, and in the frame after a move: a few blocks at most.
+  function follow(): void {
+    frameQueued = false;
+    if (!moveRange(FRAME_STEP)) queueRest();
   }
 
   function schedule(): void {
@@ -416,6 +381,39 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     frameQueued = true;
     requestAnimationFrame(follow);
   }
+
+  // While the view rests, in idle time: the margins grow to their full size a step at a time,
+  // and the padding takes in the heights measured meanwhile (it would lay out every drawn block
+  // again in a frame of its own while scrolling).
+  function queueRest(): void {
+    if (restQueued) return;
+    restQueued = true;
+    whenIdle(rest, REST_TIMEOUT_MS);
+  }
+
+  function rest(): void {
+    restQueued = false;
+    if (!stateRange()) return;
+    if (performance.now() - lastScroll < REST_AFTER_SCROLL_MS) {
+      queueRest();
+      return;
+    }
+    if (!moveRange(IDLE_STEP) && paddingStale) applyPadding(editor.state, viewAnchor());
+  }
+
+  function onScroll(): void {
+    lastScroll = performance.now();
+    schedule();
+  }
+
+  // After a load: from the frame after the first drawing.
+  function scheduleLater(): void {
+    requestAnimationFrame(schedule);
+  }
+
+  // The rank of each block's element, read once after a drawing: the outline asks for the
+  // top of every heading at once.
+  let blockRanks: Map<Element, number> | null = null;
 
   let shownRange: Range | null = null;
   function shown(state: EditorState): void {
@@ -440,6 +438,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   editor.registerPlugin(
     windowPlugin({ apart: apartEnds, view: () => ({
       update: (view, prev) => {
+        blockRanks = null;
         const range = stateRange(view.state);
         // A redrawn block that held the selection of a blurred editor leaves the browser's
         // selection between blocks that are not drawn, which the browser then searches through
@@ -451,7 +450,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         const now = renderWindowKey.getState(view.state);
         const before = renderWindowKey.getState(prev);
         if (now?.layout !== before?.layout || !range !== !stateRange(prev)) applyPadding(view.state, pendingAnchor);
-        if (range && !same(range, stateRange(prev))) queueMeasure();
+        // The next frame measures the blocks drawn and grows the margins.
+        if (range && !same(range, stateRange(prev))) schedule();
         // Below the size of a large document, the blocks left empty are built again.
         if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything) queueMicrotask(() => undrawn.redraw());
         shown(view.state);
@@ -475,7 +475,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     undrawn.redraw();
   }
 
-  scroller.addEventListener('scroll', schedule, { passive: true });
+  scroller.addEventListener('scroll', onScroll, { passive: true });
   window.addEventListener('beforeprint', () => {
     printing = true;
     drawEverything(true);
@@ -490,7 +490,13 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   function rankOf(element: HTMLElement): number {
     let block: Element | null = element;
     while (block && block.parentElement !== content()) block = block.parentElement;
-    return block ? Array.prototype.indexOf.call(content().children, block) : -1;
+    if (!block) return -1;
+    if (!blockRanks) {
+      blockRanks = new Map();
+      let rank = 0;
+      for (let el = content().firstElementChild; el; el = el.nextElementSibling) blockRanks.set(el, rank++);
+    }
+    return blockRanks.get(block) ?? -1;
   }
 
   return {
@@ -501,7 +507,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     refresh: () => {
       applyPadding(editor.state);
       shown(editor.state);
-      if (stateRange()) queueMeasure();
+      if (stateRange()) scheduleLater();
     },
     sync: () => {
       applyPadding(editor.state);
@@ -515,7 +521,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       if (element.getClientRects().length) return;
       const rank = rankOf(element);
       if (rank < 0) return;
-      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, around(rank, editor.state.doc.childCount)).setMeta('addToHistory', false));
+      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(rank, editor.state.doc.childCount)).setMeta('addToHistory', false));
     },
     drawEverything,
   };

@@ -4,12 +4,58 @@
 // for input methods on every key press, styles, the first drawing of a document read) stay short.
 import { DOMSerializer, type DOMOutputSpec, type Node as PmNode } from '@tiptap/pm/model';
 import type { EditorState } from '@tiptap/pm/state';
-import type { Decoration, DecorationSource, EditorView, NodeView, NodeViewConstructor } from '@tiptap/pm/view';
+import type { Mapping } from '@tiptap/pm/transform';
+import { DecorationSet, type Decoration, type DecorationSource, type EditorView, type NodeView, type NodeViewConstructor } from '@tiptap/pm/view';
 
 /** The data carried by the decorations that mark a block as drawn. */
 export const DRAWN_SPEC = { drawn: true };
 
 const isDrawnBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_SPEC);
+
+// What the editor's drawing asks of a decoration besides its public interface.
+interface DecorationInternals {
+  eq(other: Decoration): boolean;
+}
+
+/**
+ * The decorations that mark top-level blocks as drawn, in document order. None reaches inside a
+ * block, so the editor's questions are answered from the list: a plain set is built by looking
+ * through all of its decorations for each of the document's blocks, at every move of the range.
+ */
+export class DrawnDecorations implements DecorationSource {
+  constructor(
+    private readonly doc: PmNode,
+    readonly list: readonly Decoration[],
+  ) {}
+  // Read by the editor when this source is grouped with other plugins' decorations.
+  get members(): DecorationSource[] {
+    return [this];
+  }
+  map(mapping: Mapping, node: PmNode): DecorationSource {
+    return this.asSet().map(mapping, node);
+  }
+  forChild(): DecorationSource {
+    return DecorationSet.empty;
+  }
+  forEachSet(f: (set: DecorationSet) => void): void {
+    f(this.asSet());
+  }
+  eq(other: unknown): boolean {
+    if (!(other instanceof DrawnDecorations)) return false;
+    if (other.list === this.list) return true;
+    return other.list.length === this.list.length && this.list.every((d, i) => (d as unknown as DecorationInternals).eq(other.list[i]));
+  }
+  // The decorations of the document's own children: the only node the editor asks about.
+  locals(): readonly Decoration[] {
+    return this.list;
+  }
+  localsInner(): readonly Decoration[] {
+    return this.list;
+  }
+  private asSet(): DecorationSet {
+    return DecorationSet.create(this.doc, [...this.list]);
+  }
+}
 
 // The start of every top-level block, by document: built when a block is first asked about.
 const startsOf = new WeakMap<PmNode, number[]>();

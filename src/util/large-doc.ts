@@ -24,3 +24,70 @@ export function blockRange(doc: PmNode, first: number, last: number): [number, n
   }
   return [from, to];
 }
+
+type Ranks = readonly [number, number];
+
+const clampRanks = (first: number, last: number, count: number): [number, number] => [
+  Math.max(0, Math.min(first, count - 1)),
+  Math.max(0, Math.min(last, count - 1)),
+];
+
+/** The drawn blocks that surround the block of rank `rank`, as first and last rank (from 0). */
+export const drawnAround = (rank: number, count: number): [number, number] => clampRanks(rank - DRAWN_BEFORE, rank + DRAWN_AFTER, count);
+
+/** The drawn blocks for a caret or a heading far from the view: a screen's worth either side. */
+export const drawnNear = (rank: number, count: number): [number, number] => clampRanks(rank - DRAWN_BEFORE, rank + DRAWN_BEFORE, count);
+
+/** How far a move of the drawn range goes: the margins it keeps, and the blocks it may build. */
+export interface DrawnStep {
+  /** Blocks kept drawn above and below the view; fewer, and the range moves. */
+  above: number;
+  below: number;
+  /** Blocks a move builds besides those in view, at most. */
+  build: number;
+}
+
+// While the view moves: each frame that finds a margin short builds a few blocks, so that a
+// frame never builds many. The margins grow to their full size while the view rests.
+export const FRAME_STEP: DrawnStep = { above: 8, below: 24, build: 8 };
+export const IDLE_STEP: DrawnStep = { above: DRAWN_BEFORE, below: DRAWN_AFTER, build: 24 };
+
+/**
+ * The next drawn range, from `range` toward the blocks around the view (`view`: the first and
+ * last rank on screen) in a document of `count` blocks: the blocks in view are always in it,
+ * and at most `step.build` blocks besides them are new (as many as are in view, for a view far
+ * from the range). `range` itself while it holds the view
+ * and margins of `step.above` and `step.below` blocks.
+ */
+export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnStep): [number, number] {
+  const [top, bottom] = clampRanks(view[0], view[1], count);
+  const target = drawnAround(top, count);
+  target[1] = Math.max(target[1], bottom);
+  // Blocks the margins lack, where the document has them.
+  const lackAbove = Math.min(step.above, top) - (top - range[0]);
+  const lackBelow = Math.min(step.below, count - 1 - bottom) - (range[1] - bottom);
+  if (range[0] <= top && range[1] >= bottom && lackAbove <= 0 && lackBelow <= 0) return [range[0], range[1]];
+  // The blocks in view first: a range far from them is left, one beside them is extended.
+  const apart = bottom < range[0] || top > range[1];
+  let first = apart ? top : Math.min(range[0], top);
+  let last = apart ? bottom : Math.max(range[1], bottom);
+  // Far from the range, the blocks in view come from estimated heights: as many again below
+  // them keep the screen filled where the blocks turn out shorter.
+  let budget = apart ? Math.max(step.build, bottom - top + 1) : step.build;
+  // What lies beyond the full margins goes; the margins grow, the one that lacks more first.
+  first = Math.max(first, target[0]);
+  last = Math.min(last, target[1]);
+  const grow = (room: number): number => {
+    const taken = Math.max(0, Math.min(room, budget));
+    budget -= taken;
+    return taken;
+  };
+  if (apart || lackBelow >= lackAbove) {
+    last += grow(target[1] - last);
+    first -= grow(first - target[0]);
+  } else {
+    first -= grow(first - target[0]);
+    last += grow(target[1] - last);
+  }
+  return [first, last];
+}

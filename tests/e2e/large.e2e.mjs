@@ -53,6 +53,55 @@ test('a large document draws near the view, jumps, prints whole and saves what i
     await app.waitFor(textAtMiddle, 3000);
   }
 
+  // Scrolling a step each frame, slowly and fast, then jumps: in the frames painted, the top, the
+  // middle and the bottom of the view show drawn text (after at most two frames for a jump).
+  const uncovered = await app.evaluate(`new Promise((resolve) => {
+    const area = document.getElementById('editor');
+    const covered = () => {
+      const box = area.getBoundingClientRect();
+      const blocks = Array.from(document.querySelectorAll('#editor .ProseMirror > .drawn'), (el) => el.getBoundingClientRect());
+      return [box.top + 30, box.top + box.height / 2, box.bottom - 30].every((y) => blocks.some((b) => b.height > 0 && b.top < y + 30 && b.bottom > y - 30));
+    };
+    const end = () => area.scrollHeight - area.clientHeight - innerHeight;
+    const result = { slow: 0, fast: 0, jumps: [] };
+    let phase = 'rest';
+    let frames = 0;
+    let waited = 0;
+    const jumps = [0.7, 0.15, 0.05, 0.5];
+    const jump = () => {
+      phase = 'jump';
+      waited = 0;
+      area.scrollTop = area.scrollHeight * jumps.shift();
+    };
+    // After the drawing's own handling of each scroll, before the frame is painted.
+    area.addEventListener('scroll', () => requestAnimationFrame(check));
+    function check() {
+      if (phase === 'jump') {
+        waited++;
+        if (!covered() && waited < 10) return;
+        result.jumps.push(waited);
+        phase = 'rest';
+        if (jumps.length) setTimeout(jump, 100);
+        else resolve(result);
+      } else if (phase !== 'rest' && !covered()) result[phase]++;
+    }
+    const tick = () => {
+      frames++;
+      if (phase === 'slow' && frames > 60) phase = 'fast';
+      if (phase === 'fast' && (frames > 100 || area.scrollTop > end())) return jump();
+      area.scrollTop += phase === 'slow' ? 80 : 300;
+      requestAnimationFrame(tick);
+    };
+    area.scrollTop = area.scrollHeight * 0.1;
+    setTimeout(() => {
+      phase = 'slow';
+      requestAnimationFrame(tick);
+    }, 300);
+  })`);
+  assert.deepEqual({ ...uncovered, jumps: uncovered.jumps.filter((frames) => frames > 2) }, { slow: 0, fast: 0, jumps: [] }, JSON.stringify(uncovered));
+  // Once the view rests, the drawn blocks reach their full margins again.
+  await app.waitFor(`(() => { const r = ${WS}.getRenderWindow().range(); return !!r && r[1] - r[0] === 200; })()`, 5000);
+
   // The outline's last heading is scrolled to, far from the drawn blocks.
   await app.evaluate(`${EDITOR}.commands.focus('start')`);
   await app.evaluate(`document.getElementById('editor').scrollTop = 0`);

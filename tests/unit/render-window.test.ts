@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
 import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
-import { DRAWN_AFTER, DRAWN_BEFORE } from '../../src/util/large-doc';
+import { DRAWN_AFTER, DRAWN_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
 import { read } from './editor-fixture';
 
 const blocks = (count: number) => Array.from({ length: count }, (_, i) => `bloc ${i}`).join('\n\n');
@@ -55,6 +55,20 @@ describe('render window', () => {
     editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [1000, 1100]));
     expect(parseFloat(dom.style.paddingTop)).toBeGreaterThan(0);
     expect(rankAt(editor.state.doc, editor.state.selection.head)).toBe(0);
+  });
+
+  it('gives the tops of undrawn blocks in document order, after the room above them', () => {
+    const { editor, rendered } = setUp(2000);
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [1000, 1100]));
+    const children = () => Array.from(editor.view.dom.children) as HTMLElement[];
+    const undrawnTops = () => children().flatMap((el, i) => (i >= 1 && (i < 1000 || i > 1100) ? [rendered.topOf(el)] : []));
+    const tops = undrawnTops();
+    expect(tops.every((top, i) => i === 0 || top > tops[i - 1])).toBe(true);
+    expect(rendered.topOf(children()[999])).toBeLessThan(parseFloat((editor.view.dom as HTMLElement).style.paddingTop));
+    // A block typed at the start moves every block below it down.
+    const before = rendered.topOf(children()[1500]);
+    editor.chain().setTextSelection(1).splitBlock().run();
+    expect(rendered.topOf(children()[1501])).toBeGreaterThan(before);
   });
 
   it('a window move is not an edit: no undo step, no change', () => {
@@ -117,5 +131,53 @@ describe('render window keys', () => {
     const editor = read(blocks(10));
     createRenderWindow(editor, document.createElement('div')).refresh();
     expect(press(editor, 'End')).toBeFalsy();
+  });
+});
+
+describe('drawn range steps', () => {
+  const COUNT = 5000;
+  const built = (before: readonly number[], after: readonly number[]) =>
+    Math.max(0, Math.min(after[1], before[0] - 1) - after[0] + 1) + Math.max(0, after[1] - Math.max(after[0], before[1] + 1) + 1) -
+    Math.max(0, Math.min(after[1], before[0] - 1) - Math.max(after[0], before[1] + 1) + 1);
+  const fresh = (before: readonly number[], after: readonly number[]) =>
+    before[1] < after[0] || before[0] > after[1] ? after[1] - after[0] + 1 : built(before, after);
+
+  it.each([
+    ['a range with its margins stays', [960, 1160], [1000, 1015], [960, 1160]],
+    ['a short margin below is extended a step, the excess above goes', [955, 1030], [1000, 1015], [960, 1038]],
+    ['a short margin above is extended a step', [995, 1100], [1000, 1015], [987, 1100]],
+    ['a view far from the range is drawn first, with as many blocks below it', [0, 200], [3000, 3020], [3000, 3041]],
+    ['a view that runs past the range end is covered', [900, 1010], [1000, 1030], [960, 1038]],
+    ['a view far above the range is drawn first, with as many blocks below it', [3000, 3200], [1000, 1020], [1000, 1041]],
+    ['at the document end the margin below is what is left', [4900, 4990], [4985, 4999], [4945, 4999]],
+    ['at the start the margin above is what is left', [0, 30], [0, 15], [0, 38]],
+  ])('%s', (_, range, view, expected) => {
+    expect(nextDrawn(range as [number, number], view as [number, number], COUNT, FRAME_STEP)).toEqual(expected);
+  });
+
+  // A walk of the view through the document in steps of every size, as scrolling, paging, and
+  // dragging the scroll bar make them, one move of the range per frame.
+  it('always holds the view, builds a step besides it, and reaches its margins once the view rests', () => {
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+    let range: [number, number] = drawnAround(0, COUNT);
+    let top = 0;
+    for (let frame = 0; frame < 3000; frame++) {
+      const kind = random();
+      const move = kind < 0.7 ? Math.floor(random() * 3) : kind < 0.95 ? Math.floor(random() * 40) - 20 : Math.floor(random() * COUNT) - top;
+      top = Math.max(0, Math.min(COUNT - 1, top + move));
+      const view: [number, number] = [top, Math.min(COUNT - 1, top + 15)];
+      const next = nextDrawn(range, view, COUNT, FRAME_STEP);
+      expect(next[0] <= view[0] && next[1] >= view[1]).toBe(true);
+      expect(fresh(range, next)).toBeLessThanOrEqual(2 * (view[1] - view[0] + 1) + FRAME_STEP.build);
+      range = next;
+    }
+    const view: [number, number] = [top, Math.min(COUNT - 1, top + 15)];
+    for (let frame = 0; frame < 20; frame++) {
+      const next = nextDrawn(range, view, COUNT, IDLE_STEP);
+      expect(fresh(range, next)).toBeLessThanOrEqual(IDLE_STEP.build);
+      range = next;
+    }
+    expect(range).toEqual(drawnAround(top, COUNT));
   });
 });
