@@ -29,6 +29,10 @@ export interface SearchState {
   // highlights elsewhere still being an earlier term's: a new term is highlighted near the view
   // first, then outwards a part per frame. null: every highlight is up to date.
   fresh: [number, number] | null;
+  // The top-level blocks that hold an end of the selection outside the highlighted range: a
+  // large document draws them apart from the blocks near the view, so their matches are
+  // highlighted too.
+  apart: [number, number][];
 }
 
 type SearchMeta = Partial<Pick<SearchState, 'term' | 'regex' | 'caseSensitive' | 'current'>> & {
@@ -90,11 +94,7 @@ export function readTextsWhenIdle(currentDoc: () => PmNode): void {
   let index = 0;
   const part = (deadline: IdleDeadline) => {
     const doc = currentDoc();
-    while (index < doc.childCount && deadline.timeRemaining() > 1) {
-      const block = doc.child(index++);
-      if (block.isTextblock) blockText(block);
-      else block.descendants((node) => (node.isTextblock ? (blockText(node), false) : true));
-    }
+    while (index < doc.childCount && deadline.timeRemaining() > 1) pieceOf(doc.child(index++));
     if (index < doc.childCount) requestIdleCallback(part);
   };
   requestIdleCallback(part);
@@ -149,13 +149,87 @@ function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, resul
   for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
 }
 
+// The texts of text blocks end to end, a line break between two, with where each starts in it
+// and the position of its block: a plain term, which holds no line break, is found in one pass
+// over the whole text rather than in one for each of thousands of blocks. The whole document's
+// is kept for the last document searched, which the terms typed in the search bar all search;
+// each top-level block's is kept by node, positions counted from the block's start, so that
+// the document's is put together again from them after a change.
+interface FlatText {
+  text: string;
+  starts: number[];
+  positions: number[];
+  blocks: BlockText[];
+}
+const FLAT_BREAK = '\n';
+let flat: { doc: PmNode; text: FlatText } | null = null;
+const pieces = new WeakMap<PmNode, FlatText>();
+
+function pieceOf(top: PmNode): FlatText {
+  const cached = pieces.get(top);
+  if (cached) return cached;
+  const piece: FlatText = { text: '', starts: [], positions: [], blocks: [] };
+  const parts: string[] = [];
+  let at = 0;
+  const put = (node: PmNode, pos: number) => {
+    const block = blockText(node);
+    parts.push(block.text);
+    piece.starts.push(at);
+    piece.positions.push(pos);
+    piece.blocks.push(block);
+    at += block.text.length + FLAT_BREAK.length;
+  };
+  if (top.isTextblock) put(top, 0);
+  else top.descendants((node, pos) => (node.isTextblock ? (put(node, pos + 1), false) : true));
+  piece.text = parts.join(FLAT_BREAK);
+  pieces.set(top, piece);
+  return piece;
+}
+
+function flatText(doc: PmNode): FlatText {
+  if (flat?.doc === doc) return flat.text;
+  const parts: string[] = [];
+  const made: FlatText = { text: '', starts: [], positions: [], blocks: [] };
+  let at = 0;
+  doc.forEach((top, pos) => {
+    const piece = pieceOf(top);
+    if (!piece.blocks.length) return;
+    parts.push(piece.text);
+    for (let i = 0; i < piece.blocks.length; i++) {
+      made.starts.push(at + piece.starts[i]);
+      made.positions.push(pos + piece.positions[i]);
+      made.blocks.push(piece.blocks[i]);
+    }
+    at += piece.text.length + FLAT_BREAK.length;
+  });
+  made.text = parts.join(FLAT_BREAK);
+  flat = { doc, text: made };
+  return made;
+}
+
+// The matches of a plain term of `length` characters, over the flat text.
+function flatMatches(doc: PmNode, pattern: RegExp, length: number): SearchMatch[] {
+  const { text, starts, positions, blocks } = flatText(doc);
+  const results: SearchMatch[] = [];
+  let k = 0;
+  pattern.lastIndex = 0;
+  while (pattern.test(text)) {
+    const start = pattern.lastIndex - length;
+    while (k + 1 < starts.length && starts[k + 1] <= start) k++;
+    const { offsets } = blocks[k];
+    const i = start - starts[k];
+    const pos = positions[k];
+    results.push(offsets ? { from: pos + offsets[i], to: pos + offsets[i + length - 1] + 1 } : { from: pos + 1 + i, to: pos + 1 + i + length });
+  }
+  return results;
+}
+
 // Each text block is searched on its own, so no match crosses from one block into another.
 export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
   if (!term) return [];
   const pattern = compile(term, regex, caseSensitive);
   if (!pattern) return [];
-  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
-  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+  if (!regex && !term.includes(FLAT_BREAK)) return flatMatches(doc, pattern, term.length);
   // A plain term's matches keep no match arrays: a pattern of the same source has its own.
   const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
   if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
@@ -196,26 +270,67 @@ function shownRange(doc: PmNode, shown: [number, number] | null): [number, numbe
   return isLargeDocument(doc) ? blockRange(doc, 0, DRAWN_AFTER) : null;
 }
 
-function decorations(doc: PmNode, results: SearchMatch[], current: number, shown: [number, number] | null = null): DecorationSet {
+function decorations(doc: PmNode, results: SearchMatch[], current: number, shown: [number, number] | null = null, apart: [number, number][] = []): DecorationSet {
   if (!results.length) return DecorationSet.empty;
   const range = shownRange(doc, shown);
   if (!range) return DecorationSet.create(doc, results.map((r, i) => matchDeco(r, i === current)));
-  const decos: Decoration[] = [];
-  for (let i = firstMatchAfter(results, range[0]); i < results.length && results[i].from < range[1]; i++) {
-    if (i !== current) decos.push(matchDeco(results[i], false));
-  }
+  const decos = matchDecos(results, current, range[0], range[1]);
+  for (const [from, to] of apart) decos.push(...matchDecos(results, current, from, to));
   if (results[current]) decos.push(matchDeco(results[current], true));
   return DecorationSet.create(doc, decos);
 }
 
+const overlaps = (r: { from: number; to: number }, [from, to]: [number, number]): boolean => r.to > from && r.from < to;
+
+// Whether a match is highlighted (the current one always is).
+const highlighted = (r: SearchMatch, range: [number, number] | null, apart: [number, number][]): boolean =>
+  !range || overlaps(r, range) || apart.some((a) => overlaps(r, a));
+
+// The top-level block holding `pos`, as a range.
+function topBlockAt(doc: PmNode, pos: number): [number, number] | null {
+  const $pos = doc.resolve(Math.max(0, Math.min(pos, doc.content.size)));
+  if ($pos.depth) return [$pos.before(1), $pos.after(1)];
+  const index = $pos.index(0);
+  return index < doc.childCount ? [pos, pos + doc.child(index).nodeSize] : null;
+}
+
+function selectionApart(doc: PmNode, selection: Selection, shown: [number, number] | null): [number, number][] {
+  const range = shownRange(doc, shown);
+  if (!range) return [];
+  const apart: [number, number][] = [];
+  for (const end of [selection.anchor, selection.head]) {
+    const block = topBlockAt(doc, end);
+    if (block && (block[1] <= range[0] || block[0] >= range[1]) && !apart.some((a) => a[0] === block[0])) apart.push(block);
+  }
+  return apart;
+}
+
+const sameRanges = (a: [number, number][], b: [number, number][]): boolean =>
+  a.length === b.length && a.every((r, i) => r[0] === b[i][0] && r[1] === b[i][1]);
+
+// The blocks apart from the range changed: those left lose their highlights, the new ones get theirs.
+function withApart(doc: PmNode, state: SearchState, before: [number, number][]): SearchState {
+  if (sameRanges(before, state.apart)) return state;
+  const range = shownRange(doc, state.shown);
+  const left = before.filter((b) => !range || !overlaps({ from: b[0], to: b[1] }, range));
+  let deco = state.deco;
+  for (const [from, to] of [...left, ...state.apart]) {
+    const stale = decosInside(deco, from, to);
+    if (stale.length) deco = deco.remove(stale);
+  }
+  const made: Decoration[] = [];
+  for (const [from, to] of state.apart) made.push(...matchDecos(state.results, state.current, from, to));
+  return { ...state, deco: made.length ? deco.add(doc, made) : deco };
+}
+
 export function initialSearchState(): SearchState {
-  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null, fresh: null };
+  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null, fresh: null, apart: [] };
 }
 
 // Every highlight made for the current matches.
 const settled = (doc: PmNode, state: SearchState): SearchState => ({
   ...state,
-  deco: decorations(doc, state.results, state.current, state.shown),
+  deco: decorations(doc, state.results, state.current, state.shown, state.apart),
   fresh: null,
 });
 
@@ -267,6 +382,10 @@ function searchAgain(doc: PmNode, state: SearchState, current: number, near: [nu
   const stale = new Set(decosInside(state.deco, part[0], part[1]));
   for (const d of state.deco.find(undefined, undefined, (spec) => !!spec.current)) stale.add(d);
   const made = matchDecos(results, current, part[0], part[1]);
+  for (const [from, to] of state.apart) {
+    for (const d of decosInside(state.deco, from, to)) stale.add(d);
+    made.push(...matchDecos(results, current, from, to));
+  }
   if (results[current]) made.push(matchDeco(results[current], true));
   return { ...next, deco: state.deco.remove([...stale]).add(doc, made), fresh: part };
 }
@@ -285,7 +404,7 @@ function widened(doc: PmNode, state: SearchState): SearchState {
     deco = deco.remove(decosInside(deco, x, y)).add(doc, matchDecos(state.results, state.current, x, y));
   }
   if (a > range[0] || b < range[1]) return { ...state, deco, fresh: [Math.min(a, from), Math.max(b, to)] };
-  const outside = deco.find().filter((d) => (d.from < range[0] || d.to > range[1]) && !d.spec.current);
+  const outside = deco.find().filter((d) => (d.from < range[0] || d.to > range[1]) && !d.spec.current && !state.apart.some((a) => d.from >= a[0] && d.to <= a[1]));
   return { ...state, deco: outside.length ? deco.remove(outside) : deco, fresh: null };
 }
 
@@ -300,7 +419,7 @@ function withCurrent(doc: PmNode, state: SearchState, index: number): SearchStat
   let deco = state.deco;
   if (was) {
     deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current));
-    if (was.to > range[0] && was.from < range[1]) deco = deco.add(doc, [matchDeco(was, false)]);
+    if (highlighted(was, range, state.apart)) deco = deco.add(doc, [matchDeco(was, false)]);
   }
   if (now) {
     const plain = deco.find(now.from, now.to).filter((d) => d.from === now.from && d.to === now.to);
@@ -436,9 +555,8 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
   const results = merged(kept, found);
   const current = prev.current < results.length ? prev.current : 0;
   // A large document without a range from the view yet shows its first blocks: made again.
-  if (!prev.shown && shownRange(tr.doc, null)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, null) };
-  const range = prev.shown;
-  const shown = (r: SearchMatch) => !range || (r.to > range[0] && r.from < range[1]);
+  if (!prev.shown && shownRange(tr.doc, null)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, null, prev.apart) };
+  const shown = (r: SearchMatch) => highlighted(r, prev.shown, prev.apart);
   const now = results[current];
 
   let deco = prev.deco.map(tr.mapping, tr.doc);
@@ -491,12 +609,31 @@ const sameTerm = (state: SearchState, meta: SearchMeta): boolean =>
   (meta.regex ?? state.regex) === state.regex &&
   (meta.caseSensitive ?? state.caseSensitive) === state.caseSensitive;
 
+// The blocks apart before a change, where they are after it.
+function mapApart(tr: Transaction, apart: [number, number][]): [number, number][] {
+  if (!tr.docChanged) return apart;
+  const mapped: [number, number][] = [];
+  for (const [from, to] of apart) {
+    const a = tr.mapping.map(from, 1);
+    const b = tr.mapping.map(to, -1);
+    if (a < b) mapped.push([a, b]);
+  }
+  return mapped;
+}
+
 export function applySearch(tr: Transaction, prev: SearchState): SearchState {
   const meta = tr.getMeta(searchPluginKey) as SearchMeta | undefined;
   const shown = tr.getMeta(SHOWN_META) as [number, number] | null | undefined;
   let next = prev;
   if (shown !== undefined) next = { ...next, shown };
   else if (tr.docChanged && next.shown) next = { ...next, shown: mapShown(tr, next.shown) };
+  const before = mapApart(tr, prev.apart);
+  if (tr.docChanged || tr.selectionSet || shown !== undefined) next = { ...next, apart: selectionApart(tr.doc, tr.selection, next.shown) };
+  return withApart(tr.doc, searched(tr, prev, next, meta, shown), before);
+}
+
+// The matches and highlights after a transaction, with the range and the blocks apart it leaves.
+function searched(tr: Transaction, prev: SearchState, next: SearchState, meta: SearchMeta | undefined, shown: [number, number] | null | undefined): SearchState {
   const asksTerm = !!meta && (meta.term !== undefined || meta.regex !== undefined || meta.caseSensitive !== undefined);
   // A new term, or the same one asked again with every highlight wanted at once.
   if (meta && asksTerm && (!sameTerm(next, meta) || (next.fresh && !meta.near))) {

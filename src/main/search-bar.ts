@@ -25,7 +25,10 @@ export function updateSearchCount(): void {
   const count = byId('search-count');
   if (!ed || !count) return;
   const { results, current } = getSearchState(ed.state);
-  count.textContent = searchCountText(current, results.length);
+  const text = searchCountText(current, results.length);
+  // Called after each change of the document: the same text written again would still ask the
+  // page for a new layout.
+  if (count.textContent !== text) count.textContent = text;
 }
 
 export function runSearch(): void {
@@ -154,6 +157,19 @@ function replaceText(): string {
 
 export type SearchBarDeps = WikilinkNavDeps;
 
+// The browser's form filling looks at each change of a text field: for a field outside any
+// form it walks every element of the page for the others, which in a large document is a long
+// task after each key typed in the bar. Fields of a form of their own are found in that form.
+// The form is empty and hidden, and is never sent: with two text fields, Enter does not send it.
+function giveFieldsAForm(el: HTMLElement): void {
+  const form = document.createElement('form');
+  form.id = 'search-form';
+  form.hidden = true;
+  form.addEventListener('submit', (event) => event.preventDefault());
+  el.append(form);
+  for (const input of [searchInput(), replaceInput()]) input?.setAttribute('form', form.id);
+}
+
 // Wires the search bar and the wikilink tools (completion popup, following, missing-file dialog).
 export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   ed = editor;
@@ -161,6 +177,7 @@ export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   exposeViews({ openSearch, closeSearch, searchStep, isSearchOpen, openWikilink });
   const el = bar();
   if (!el) return;
+  giveFieldsAForm(el);
   searchInput()?.addEventListener('input', queueSearch);
   regexBox()?.addEventListener('change', runSearch);
   byId('search-next')?.addEventListener('click', () => searchStep(1));

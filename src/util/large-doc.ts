@@ -89,9 +89,9 @@ export const IDLE_STEP: DrawnStep = { above: DRAWN_BEFORE, below: DRAWN_AFTER, b
 /**
  * The next drawn range, from `range` toward the blocks around the view (`view`: the first and
  * last rank on screen) in a document of `count` blocks: the blocks in view are always in it,
- * and at most `step.build` blocks besides them are new. `range` itself while it holds the view
- * and margins of `step.above` and `step.below` blocks (fewer where the full margins, cut by
- * `sizeOf`, hold fewer).
+ * and at most `step.build` blocks besides them are new (as many as are in view, for a view far
+ * from the range). `range` itself while it holds the view and margins of `step.above` and
+ * `step.below` blocks (fewer where the full margins, cut by `sizeOf`, hold fewer).
  */
 export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnStep, sizeOf?: BlockSize): [number, number] {
   const [top, bottom] = clampRanks(view[0], view[1], count);
@@ -105,7 +105,9 @@ export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnS
   const apart = bottom < range[0] || top > range[1];
   let first = apart ? top : Math.min(range[0], top);
   let last = apart ? bottom : Math.max(range[1], bottom);
-  let budget = step.build;
+  // Far from the range, the blocks in view come from estimated heights: as many again below
+  // them keep the screen filled where the blocks turn out shorter.
+  let budget = apart ? Math.max(step.build, bottom - top + 1) : step.build;
   // What lies beyond the full margins goes; the margins grow, the one that lacks more first.
   first = Math.max(first, target[0]);
   last = Math.min(last, target[1]);
@@ -114,7 +116,7 @@ export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnS
     budget -= taken;
     return taken;
   };
-  if (lackBelow >= lackAbove) {
+  if (apart || lackBelow >= lackAbove) {
     last += grow(target[1] - last);
     first -= grow(first - target[0]);
   } else {

@@ -165,24 +165,26 @@ test('a wikilink that cannot be written keeps the dialog and says why', async (a
 });
 
 // In a large document scrolled to its middle: the blocks in view show a new term's matches as
-// soon as it is typed, every drawn block shows them a few frames later, and the count is whole.
+// soon as it is typed, every drawn block shows them a few frames later (the caret's block too,
+// drawn apart when the view leaves it), and the count is whole.
 const LINES = Array.from({ length: 600 }, (_, i) => `Ligne ${i} : le chat et le chien, ${i % 3 ? 'la' : 'le'} fin.`);
 const highlightsOf = (which) => `(() => {
   const area = document.getElementById('editor').getBoundingClientRect();
   const term = document.getElementById('search-input').value.toLowerCase();
   const faults = [];
   let checked = 0;
+  let apart = 0;
   for (const block of document.querySelectorAll('#editor .ProseMirror > p')) {
     const box = block.getBoundingClientRect();
-    // A block drawn apart holds the caret far from the view, outside the highlighted range.
-    if (!block.getClientRects().length || block.classList.contains('drawn-apart')) continue;
+    if (!block.getClientRects().length) continue;
     if (${which === 'in view'} && (box.bottom < area.top || box.top > area.bottom)) continue;
+    if (block.classList.contains('drawn-apart')) apart++;
     const expected = term ? block.textContent.toLowerCase().split(term).length - 1 : 0;
     const shown = block.querySelectorAll('.search-match').length;
     checked++;
     if (shown !== expected) faults.push(block.textContent.slice(0, 12) + ': ' + shown + ' of ' + expected);
   }
-  return { checked, faults: faults.slice(0, 5) };
+  return { checked, apart, faults: faults.slice(0, 5) };
 })()`;
 
 // Every drawn block shows its matches, within a few seconds.
@@ -225,6 +227,19 @@ test('a large document: the matches in view are highlighted at once, the drawn o
     const drawn = await drawnSettle(app, term);
     assert.ok(drawn.checked > at.inView.checked, `${term}: more blocks drawn (${drawn.checked}) than in view`);
   }
+
+  // The view scrolled far from the caret: its block, drawn apart, shows the matches too.
+  const area = `document.getElementById('editor')`;
+  const middle = await app.evaluate(`${area}.scrollTop`);
+  await app.evaluate(`${area}.scrollTop = ${area}.scrollHeight * 0.9`);
+  await app.waitFor(`document.querySelectorAll('#editor .drawn-apart').length === 1`, 3000);
+  for (const term of ['chien', 'le']) {
+    await typed(term);
+    const drawn = await drawnSettle(app, `${term}, the caret's block apart`);
+    assert.equal(drawn.apart, 1, `${term}: the caret's block is among those checked`);
+  }
+  await app.evaluate(`${area}.scrollTop = ${middle}`);
+  await app.waitFor(`document.querySelectorAll('#editor .drawn-apart').length === 0`, 3000);
 
   // Replace-all and its undo: the text, the count and the highlights come back, the view stays.
   await typed('le');

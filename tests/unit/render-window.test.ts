@@ -146,8 +146,9 @@ describe('drawn range steps', () => {
     ['a range with its margins stays', [960, 1160], [1000, 1015], [960, 1160]],
     ['a short margin below is extended a step, the excess above goes', [955, 1030], [1000, 1015], [960, 1038]],
     ['a short margin above is extended a step', [995, 1100], [1000, 1015], [987, 1100]],
-    ['a view far from the range is drawn first, with a step below it', [0, 200], [3000, 3020], [3000, 3028]],
+    ['a view far from the range is drawn first, with as many blocks below it', [0, 200], [3000, 3020], [3000, 3041]],
     ['a view that runs past the range end is covered', [900, 1010], [1000, 1030], [960, 1038]],
+    ['a view far above the range is drawn first, with as many blocks below it', [3000, 3200], [1000, 1020], [1000, 1041]],
     ['at the document end the margin below is what is left', [4900, 4990], [4985, 4999], [4945, 4999]],
     ['at the start the margin above is what is left', [0, 30], [0, 15], [0, 38]],
   ])('%s', (_, range, view, expected) => {
@@ -190,7 +191,7 @@ describe('drawn range steps', () => {
       const view: [number, number] = [top, Math.min(COUNT - 1, top + 15)];
       const next = nextDrawn(range, view, COUNT, FRAME_STEP, sizeOf);
       expect(next[0] <= view[0] && next[1] >= view[1]).toBe(true);
-      expect(fresh(range, next)).toBeLessThanOrEqual(view[1] - view[0] + 1 + FRAME_STEP.build);
+      expect(fresh(range, next)).toBeLessThanOrEqual(2 * (view[1] - view[0] + 1) + FRAME_STEP.build);
       // The margins' text once the range moves: within the bounds, give or take the one block
       // that crosses each (a range that holds the view is kept as it is).
       if (sizeOf && (next[0] !== range[0] || next[1] !== range[1])) expect(textOf(next[0], view[0] - 1) + textOf(view[1] + 1, next[1])).toBeLessThanOrEqual(DRAWN_TEXT_BEFORE + DRAWN_TEXT_AFTER + 2 * 9000);

@@ -25,15 +25,23 @@ const marks = (editor: Editor): string[] =>
     .map((d) => `${d.from}-${d.to}${d.spec.current ? '*' : ''}`)
     .sort();
 
-// The highlights of the current term as a search made afresh over the same range gives them.
+const topBlock = (doc: PmNode, pos: number): [number, number] => {
+  const $pos = doc.resolve(pos);
+  return [$pos.before(1), $pos.after(1)];
+};
+
+// The highlights of the current term as a search made afresh over the same range gives them:
+// those of the range, and those of the blocks holding an end of the selection outside it.
 function afresh(editor: Editor): string[] {
   const { term, regex, caseSensitive, current, shown } = getSearchState(editor.state);
-  const { doc } = editor.state;
+  const { doc, selection } = editor.state;
   const results = findMatches(doc, term, regex, caseSensitive);
   const range = shown ?? [0, doc.content.size];
+  const apart = shown ? [selection.anchor, selection.head].map((pos) => topBlock(doc, pos)).filter(([a, b]) => b <= range[0] || a >= range[1]) : [];
+  const inside = (m: { from: number; to: number }, [from, to]: number[]) => m.to > from && m.from < to;
   return results
     .map((m, i) => ({ m, i }))
-    .filter(({ m, i }) => i === current || (m.to > range[0] && m.from < range[1]))
+    .filter(({ m, i }) => i === current || inside(m, range) || apart.some((a) => inside(m, a)))
     .map(({ m, i }) => `${m.from}-${m.to}${i === current ? '*' : ''}`)
     .sort();
 }
@@ -142,6 +150,49 @@ describe('highlights of a new term', () => {
     expect(getSearchState(editor.state).results).toBe(results);
     expect(getSearchState(editor.state).current).toBe(0);
     expect(marks(editor)).toEqual(afresh(editor));
+  });
+});
+
+describe('the blocks holding the ends of the selection away from the highlighted range', () => {
+  // In a large document these blocks are drawn apart from the blocks near the view.
+  const caretIn = (editor: Editor, rank: number, anchorRank = rank) => {
+    const { doc } = editor.state;
+    const at = (r: number) => blockPos(doc, r) + 3;
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(doc, at(anchorRank), at(rank))));
+  };
+  const highlightsIn = (editor: Editor, rank: number): number => {
+    const [from, to] = [blockPos(editor.state.doc, rank), blockPos(editor.state.doc, rank + 1)];
+    return marks(editor).filter((m) => Number(m.split('-')[0]) >= from && Number(m.split('-')[0]) < to).length;
+  };
+  const matchesIn = (editor: Editor, rank: number): number => {
+    const [from, to] = [blockPos(editor.state.doc, rank), blockPos(editor.state.doc, rank + 1)];
+    return getSearchState(editor.state).results.filter((m) => m.from >= from && m.from < to).length;
+  };
+
+  it('show their matches as the selection, the range, the term and the text change', async () => {
+    const editor = read(source(500));
+    editor.commands.setSearchShown([blockPos(editor.state.doc, 100), blockPos(editor.state.doc, 300)]);
+    const steps: [string, (e: Editor) => void, number[], number[]][] = [
+      ['a term with the caret far below the range', (e) => (caretIn(e, 450), search(e, 'le', [150, 160])), [450], [20]],
+      ['the caret moved above it', (e) => caretIn(e, 20), [20], [450]],
+      ['a selection from above the range to below it', (e) => caretIn(e, 470, 10), [10, 470], [20]],
+      ['the range moved over the head', (e) => e.commands.setSearchShown([blockPos(e.state.doc, 400), blockPos(e.state.doc, 480)]), [10, 470], [20]],
+      ['another term', (e) => search(e, 'lit', [440, 450]), [10, 470], [20]],
+      ['text typed where the anchor is', (e) => e.view.dispatch(e.state.tr.insertText('lit lit ', blockPos(e.state.doc, 10) + 1)), [10], [20]],
+      ['the caret in a block of the range', (e) => caretIn(e, 450), [450], [10]],
+    ];
+    for (const [what, act, shown, bare] of steps) {
+      act(editor);
+      await settle(editor);
+      expectWhole(editor, what);
+      for (const rank of shown) {
+        expect(matchesIn(editor, rank), `${what}: block ${rank} has matches`).toBeGreaterThan(0);
+        expect(highlightsIn(editor, rank), `${what}: block ${rank}`).toBe(matchesIn(editor, rank));
+      }
+      for (const rank of bare) expect(highlightsIn(editor, rank), `${what}: block ${rank}`).toBe(0);
+      expect(marks(editor), what).toEqual(afresh(editor));
+      expect(editor.view.dom.querySelectorAll('.search-match').length, what).toBe(marks(editor).length);
+    }
   });
 });
 

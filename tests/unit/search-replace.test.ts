@@ -1,6 +1,6 @@
 // Search matching, navigation and replacement on a real editor.
 import { describe, expect, it } from 'vitest';
-import { expandReplacement, findMatches, getSearchState } from '../../src/extensions/search-replace';
+import { escapeRegExp, expandReplacement, findMatches, getSearchState } from '../../src/extensions/search-replace';
 import { br, doc, fnRef, p, t } from './doc-builders';
 import { makeEditor, read, write } from './editor-fixture';
 
@@ -34,6 +34,37 @@ describe('findMatches', () => {
     expect(found).toHaveLength(1);
     expect(editor.state.doc.textBetween(found[0].from, found[0].to, '', '#')).toBe('o#b');
     expect(findMatches(editor.state.doc, 'r b', false)).toHaveLength(1);
+  });
+});
+
+describe('a plain term, found over all the text at once', () => {
+  // The same places as the same text searched as a pattern, each text block on its own: in
+  // nested blocks, empty ones, around hard breaks and footnote references, in a code block.
+  const markdown = [
+    'De de**de** *dé*[^n] de\\',
+    'de suite',
+    '',
+    '- de\n  - sous de de\n\n    > de dans une citation',
+    '| de | ede |\n| --- | --- |\n| dede | d e |',
+    '```\nde\nde de\n```',
+    '1. de\n2. ddee',
+    '[^n]: note de DE',
+  ].join('\n\n');
+  it.each(['de', 'e d', 'ee', 'DE', 'é', 'ed', 'de de', ' '])('%j', (term) => {
+    const editor = read(markdown);
+    const { doc } = editor.state;
+    const asPattern = findMatches(doc, escapeRegExp(term), true).map((m) => `${m.from}-${m.to}`);
+    expect(asPattern.length).toBeGreaterThan(0);
+    expect(findMatches(doc, term, false).map((m) => `${m.from}-${m.to}`)).toEqual(asPattern);
+    expect(findMatches(doc, term, false, true).map((m) => `${m.from}-${m.to}`)).toEqual(findMatches(doc, escapeRegExp(term), true, true).map((m) => `${m.from}-${m.to}`));
+  });
+
+  it('follows the document it is asked about', () => {
+    const editor = read('un de\n\ndeux');
+    expect(findMatches(editor.state.doc, 'de', false)).toHaveLength(2);
+    editor.commands.insertContentAt(1, 'de ');
+    expect(findMatches(editor.state.doc, 'de', false)).toHaveLength(3);
+    expect(getSearchState(editor.state).results).toHaveLength(0);
   });
 });
 
