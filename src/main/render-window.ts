@@ -14,7 +14,7 @@ import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { FRAME_STEP, IDLE_STEP, blockRange, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { FRAME_STEP, IDLE_STEP, blockRange, blockSizes, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { whenIdle } from '../util/idle';
 import { DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 
@@ -96,13 +96,13 @@ function nextRange(tr: Transaction, before: Range | null, state: EditorState, ol
   const { doc } = state;
   if (everything || !isLargeDocument(doc)) return null;
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
-  let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : drawnAround(0, doc.childCount);
+  let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : drawnAround(0, doc.childCount, blockSizes(doc));
   if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
     const head = rankAt(doc, state.selection.head);
     // A change away from a caret the view had left (a replace-all from the search bar) keeps
     // the range with the view: the caret's block is drawn apart.
     const away = !!before && tr.docChanged && !tr.scrolledIntoView && rankAt(old.doc, old.selection.head) === head;
-    if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, doc.childCount);
+    if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, doc.childCount, blockSizes(doc));
   }
   return range;
 }
@@ -141,7 +141,7 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
     key: renderWindowKey,
     state: {
       init: (_, state) => {
-        const range = isLargeDocument(state.doc) ? drawnAround(rankAt(state.doc, state.selection.head), state.doc.childCount) : null;
+        const range = isLargeDocument(state.doc) ? drawnAround(rankAt(state.doc, state.selection.head), state.doc.childCount, blockSizes(state.doc)) : null;
         return make(state, range, apartOf(state, range), 0, false);
       },
       apply: (tr, value, old, state) => {
@@ -362,7 +362,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     const anchor = viewAnchor();
     const viewTop = Math.max(0, viewTopIn());
     const view: Range = [rankAtHeight(viewTop), rankAtHeight(viewTop + scroller.clientHeight)];
-    const next = nextDrawn(range, view, editor.state.doc.childCount, step);
+    const { doc } = editor.state;
+    const next = nextDrawn(range, view, doc.childCount, step, blockSizes(doc));
     if (same(next, range)) return false;
     pendingAnchor = anchor;
     editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, next).setMeta('addToHistory', false));
@@ -521,7 +522,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       if (element.getClientRects().length) return;
       const rank = rankOf(element);
       if (rank < 0) return;
-      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(rank, editor.state.doc.childCount)).setMeta('addToHistory', false));
+      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(rank, editor.state.doc.childCount, blockSizes(editor.state.doc))).setMeta('addToHistory', false));
     },
     drawEverything,
   };

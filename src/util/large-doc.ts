@@ -3,9 +3,19 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 
 export const LARGE_DOCUMENT_BLOCKS = 400;
-// Blocks kept drawn above and below the first one in view.
+// Blocks kept drawn above and below the first one in view, at most.
 export const DRAWN_BEFORE = 40;
 export const DRAWN_AFTER = 160;
+// And the text they hold, at most, in document positions (about characters): on every key press
+// the browser lays out and walks the whole drawn text (for input methods), so a document of long
+// blocks keeps fewer of them drawn. The blocks in view are drawn whatever their size.
+export const DRAWN_TEXT_BEFORE = 3000;
+export const DRAWN_TEXT_AFTER = 9000;
+
+/** The size of the top-level block of a rank; without it, margins count blocks only. */
+export type BlockSize = (rank: number) => number;
+
+export const blockSizes = (doc: PmNode): BlockSize => (rank) => doc.child(rank).nodeSize;
 
 export const isLargeDocument = (doc: PmNode): boolean => doc.childCount >= LARGE_DOCUMENT_BLOCKS;
 
@@ -32,11 +42,35 @@ const clampRanks = (first: number, last: number, count: number): [number, number
   Math.max(0, Math.min(last, count - 1)),
 ];
 
+// How many blocks from `rank` on (not counting it), going by `direction`, a margin takes: up to
+// `blocks`, while the text taken so far stays under `text`; always one block where there is one.
+function marginOf(rank: number, direction: 1 | -1, blocks: number, text: number, count: number, sizeOf?: BlockSize): number {
+  let taken = 0;
+  let held = 0;
+  for (let r = rank + direction; taken < blocks && r >= 0 && r < count; r += direction) {
+    if (sizeOf) {
+      if (taken > 0 && held >= text) break;
+      held += sizeOf(r);
+    }
+    taken++;
+  }
+  return taken;
+}
+
+const drawnBetween = (rank: number, count: number, before: number, after: number, sizeOf?: BlockSize): [number, number] =>
+  clampRanks(
+    rank - marginOf(rank, -1, before, DRAWN_TEXT_BEFORE, count, sizeOf),
+    rank + marginOf(rank, 1, after, DRAWN_TEXT_AFTER, count, sizeOf),
+    count,
+  );
+
 /** The drawn blocks that surround the block of rank `rank`, as first and last rank (from 0). */
-export const drawnAround = (rank: number, count: number): [number, number] => clampRanks(rank - DRAWN_BEFORE, rank + DRAWN_AFTER, count);
+export const drawnAround = (rank: number, count: number, sizeOf?: BlockSize): [number, number] =>
+  drawnBetween(rank, count, DRAWN_BEFORE, DRAWN_AFTER, sizeOf);
 
 /** The drawn blocks for a caret or a heading far from the view: a screen's worth either side. */
-export const drawnNear = (rank: number, count: number): [number, number] => clampRanks(rank - DRAWN_BEFORE, rank + DRAWN_BEFORE, count);
+export const drawnNear = (rank: number, count: number, sizeOf?: BlockSize): [number, number] =>
+  drawnBetween(rank, count, DRAWN_BEFORE, DRAWN_BEFORE, sizeOf);
 
 /** How far a move of the drawn range goes: the margins it keeps, and the blocks it may build. */
 export interface DrawnStep {
@@ -56,16 +90,16 @@ export const IDLE_STEP: DrawnStep = { above: DRAWN_BEFORE, below: DRAWN_AFTER, b
  * The next drawn range, from `range` toward the blocks around the view (`view`: the first and
  * last rank on screen) in a document of `count` blocks: the blocks in view are always in it,
  * and at most `step.build` blocks besides them are new (as many as are in view, for a view far
- * from the range). `range` itself while it holds the view
- * and margins of `step.above` and `step.below` blocks.
+ * from the range). `range` itself while it holds the view and margins of `step.above` and
+ * `step.below` blocks (fewer where the full margins, cut by `sizeOf`, hold fewer).
  */
-export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnStep): [number, number] {
+export function nextDrawn(range: Ranks, view: Ranks, count: number, step: DrawnStep, sizeOf?: BlockSize): [number, number] {
   const [top, bottom] = clampRanks(view[0], view[1], count);
-  const target = drawnAround(top, count);
+  const target = drawnAround(top, count, sizeOf);
   target[1] = Math.max(target[1], bottom);
-  // Blocks the margins lack, where the document has them.
-  const lackAbove = Math.min(step.above, top) - (top - range[0]);
-  const lackBelow = Math.min(step.below, count - 1 - bottom) - (range[1] - bottom);
+  // Blocks the margins lack, where the full margins have them.
+  const lackAbove = Math.min(step.above, top - target[0]) - (top - range[0]);
+  const lackBelow = Math.min(step.below, target[1] - bottom) - (range[1] - bottom);
   if (range[0] <= top && range[1] >= bottom && lackAbove <= 0 && lackBelow <= 0) return [range[0], range[1]];
   // The blocks in view first: a range far from them is left, one beside them is extended.
   const apart = bottom < range[0] || top > range[1];

@@ -99,8 +99,15 @@ test('a large document draws near the view, jumps, prints whole and saves what i
     }, 300);
   })`);
   assert.deepEqual({ ...uncovered, jumps: uncovered.jumps.filter((frames) => frames > 2) }, { slow: 0, fast: 0, jumps: [] }, JSON.stringify(uncovered));
-  // Once the view rests, the drawn blocks reach their full margins again.
-  await app.waitFor(`(() => { const r = ${WS}.getRenderWindow().range(); return !!r && r[1] - r[0] === 200; })()`, 5000);
+  // Once the view rests, the drawn blocks grow past the few a frame keeps while scrolling, up to
+  // margins that then stay put.
+  await app.waitFor(`(() => {
+    const r = ${WS}.getRenderWindow().range();
+    const key = r && r.join();
+    window.__rangeSeen = window.__lastRange === key ? (window.__rangeSeen || 0) + 1 : 0;
+    window.__lastRange = key;
+    return !!r && r[1] - r[0] > 64 && window.__rangeSeen >= 10;
+  })()`, 8000);
 
   // The outline's last heading is scrolled to, far from the drawn blocks.
   await app.evaluate(`${EDITOR}.commands.focus('start')`);

@@ -159,3 +159,51 @@ test('a failed open and a failed export show their French alerts', async (app) =
   assert.match(alerts[1], /^Erreur export PDF : /);
   assert.deepEqual(await tabLabels(app), ['Sans titre']);
 });
+
+// Two long documents in tabs: each comes back where it was scrolled, with its text drawn in
+// view, and with its own undo history.
+const longText = (word) => Array.from({ length: 900 }, (_, i) => `${word} ${i} : ${'texte '.repeat(1 + (i % 7))}fin.`).join('\n\n');
+
+test('switching between long documents keeps each one’s place and its own undo', async (app) => {
+  await ready(app);
+  for (const name of ['Un.md', 'Deux.md']) {
+    await app.evaluate(`${WS}.openPath(${JSON.stringify(path.join(app.docsDir, name))})`);
+    await app.waitFor(`!${WS}.isLoading()`, 10000);
+  }
+  // In the first tab: a word typed in the middle, then the view scrolled two thirds down.
+  await app.key('Tab', { ctrl: true });
+  await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Un 0')`, 5000);
+  await app.evaluate(`(() => {
+    const editor = ${EDITOR};
+    let at = 0;
+    editor.state.doc.forEach((node, pos) => { if (node.textContent.startsWith('Un 450 ')) at = pos + 1; });
+    editor.chain().focus().setTextSelection(at).insertContent('MOT ').run();
+  })()`);
+  await app.evaluate(`(() => { const area = document.getElementById('editor'); area.scrollTop = area.scrollHeight * 0.66; })()`);
+  await app.waitFor(`document.querySelectorAll('#editor .ProseMirror > .drawn').length > 0`, 5000);
+  const scrolled = await app.evaluate(`document.getElementById('editor').scrollTop`);
+  const inView = `(() => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    const el = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2);
+    return el && el.closest('.ProseMirror > *') ? el.closest('.ProseMirror > *').textContent : '';
+  })()`;
+  await app.waitFor(`${inView}.startsWith('Un ')`, 5000);
+  const shown = await app.evaluate(inView);
+
+  for (let round = 0; round < 2; round++) {
+    await app.key('Tab', { ctrl: true });
+    await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Deux 0')`, 5000);
+    await app.waitFor(`document.getElementById('editor').scrollTop === 0`, 5000);
+    await app.key('Tab', { ctrl: true });
+    await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Un 0')`, 5000);
+    await app.waitFor(`Math.abs(document.getElementById('editor').scrollTop - ${scrolled}) <= 1`, 5000);
+    await app.waitFor(`${inView} === ${JSON.stringify(shown)}`, 5000);
+  }
+  // Undo in the first tab takes back its word; the second tab has nothing to undo.
+  await app.evaluate(`${EDITOR}.commands.undo()`);
+  assert.equal(await app.evaluate(`${EDITOR}.state.doc.textContent.includes('MOT')`), false);
+  await app.key('Tab', { ctrl: true });
+  await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Deux 0')`, 5000);
+  assert.equal(await app.evaluate(`${EDITOR}.can().undo()`), false);
+  assert.equal(await app.evaluate(`${EDITOR}.state.doc.childCount`), 900);
+}, { files: { 'Un.md': longText('Un'), 'Deux.md': longText('Deux') } });

@@ -169,6 +169,10 @@ function mixes(count: number, seed = 777): string[] {
   );
 }
 
+const BATCH = 150;
+const batches = (texts: string[]): string[][][] =>
+  Array.from({ length: Math.ceil(texts.length / BATCH) }, (_, i) => [texts.slice(i * BATCH, (i + 1) * BATCH)]);
+
 describe('the token reader gives the HTML path’s document', () => {
   test.each(Object.entries(DIALECT))('%s', (_name, text) => {
     expect(readMarkdownDocument(editor, text) !== null, 'read from the tokens').toBe(true);
@@ -182,17 +186,18 @@ describe('the token reader gives the HTML path’s document', () => {
     expect(editor.state.doc.eq(want)).toBe(true);
   });
 
-  test('for every CommonMark example', () => {
-    expect(differences(examples.map(exampleText))).toEqual([]);
+  // Thousands of texts read twice, in batches: one test that ran for tens of seconds would keep
+  // the test worker from answering its runner on a busy machine.
+  test.each(batches(examples.map(exampleText)))('for every CommonMark example (batch %#)', (texts) => {
+    expect(differences(texts)).toEqual([]);
   });
 
-  // Thousands of texts read twice: on a busy machine this takes longer than a unit test may.
-  test('for random mixes of the dialect’s constructs', () => {
-    expect(differences(mixes(1500))).toEqual([]);
-  }, 120000);
+  test.each(batches(mixes(1500)))('for random mixes of the dialect’s constructs (batch %#)', (texts) => {
+    expect(differences(texts)).toEqual([]);
+  });
 
-  test('for every string of the test files', () => {
-    expect(differences(testStrings())).toEqual([]);
+  test.each(batches(testStrings()))('for every string of the test files (batch %#)', (texts) => {
+    expect(differences(texts)).toEqual([]);
   });
 
   const files = machineFiles();

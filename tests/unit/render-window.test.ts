@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
 import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
-import { DRAWN_AFTER, DRAWN_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
+import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
 import { read } from './editor-fixture';
 
 const blocks = (count: number) => Array.from({ length: count }, (_, i) => `bloc ${i}`).join('\n\n');
@@ -155,29 +155,55 @@ describe('drawn range steps', () => {
     expect(nextDrawn(range as [number, number], view as [number, number], COUNT, FRAME_STEP)).toEqual(expected);
   });
 
+  // Long blocks (a list of hundreds of items is one block) make for margins of fewer blocks; the
+  // blocks in view are drawn whatever their size.
+  it.each([
+    ['short blocks: margins of blocks', () => 10, 1000, [1000 - DRAWN_BEFORE, 1000 + DRAWN_AFTER]],
+    ['long blocks: margins of text', () => 1000, 1000, [1000 - Math.ceil(DRAWN_TEXT_BEFORE / 1000), 1000 + Math.ceil(DRAWN_TEXT_AFTER / 1000)]],
+    ['one huge block below: it alone', (r: number) => (r === 1001 ? 50000 : 10), 1000, [1000 - DRAWN_BEFORE, 1001]],
+    ['a huge block in view: one block either side', () => 50000, 1000, [999, 1001]],
+    ['at the start', () => 1000, 0, [0, Math.ceil(DRAWN_TEXT_AFTER / 1000)]],
+  ])('margins by size, %s', (_, size, rank, expected) => {
+    expect(drawnAround(rank, COUNT, size)).toEqual(expected);
+    expect(nextDrawn([rank, rank], [rank, rank], COUNT, IDLE_STEP, size)[0]).toBeLessThanOrEqual(rank);
+  });
+
   // A walk of the view through the document in steps of every size, as scrolling, paging, and
-  // dragging the scroll bar make them, one move of the range per frame.
-  it('always holds the view, builds a step besides it, and reaches its margins once the view rests', () => {
+  // dragging the scroll bar make them, one move of the range per frame; with blocks of one size,
+  // and with blocks of every size, whose margins then hold a bounded text.
+  it.each([
+    ['blocks of one size', undefined],
+    ['blocks of every size', (r: number) => [40, 300, 2500, 9000, 120][(r * 7919) % 5]],
+  ])('always holds the view, builds a step besides it, and reaches its margins once the view rests: %s', (_, sizeOf) => {
     let seed = 7;
     const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
-    let range: [number, number] = drawnAround(0, COUNT);
+    const textOf = (from: number, to: number) => {
+      let sum = 0;
+      for (let r = from; r <= to; r++) sum += sizeOf ? sizeOf(r) : 0;
+      return sum;
+    };
+    let range: [number, number] = drawnAround(0, COUNT, sizeOf);
     let top = 0;
     for (let frame = 0; frame < 3000; frame++) {
       const kind = random();
       const move = kind < 0.7 ? Math.floor(random() * 3) : kind < 0.95 ? Math.floor(random() * 40) - 20 : Math.floor(random() * COUNT) - top;
       top = Math.max(0, Math.min(COUNT - 1, top + move));
       const view: [number, number] = [top, Math.min(COUNT - 1, top + 15)];
-      const next = nextDrawn(range, view, COUNT, FRAME_STEP);
+      const next = nextDrawn(range, view, COUNT, FRAME_STEP, sizeOf);
       expect(next[0] <= view[0] && next[1] >= view[1]).toBe(true);
       expect(fresh(range, next)).toBeLessThanOrEqual(2 * (view[1] - view[0] + 1) + FRAME_STEP.build);
+      // The margins' text once the range moves: within the bounds, give or take the one block
+      // that crosses each (a range that holds the view is kept as it is).
+      if (sizeOf && (next[0] !== range[0] || next[1] !== range[1])) expect(textOf(next[0], view[0] - 1) + textOf(view[1] + 1, next[1])).toBeLessThanOrEqual(DRAWN_TEXT_BEFORE + DRAWN_TEXT_AFTER + 2 * 9000);
       range = next;
     }
     const view: [number, number] = [top, Math.min(COUNT - 1, top + 15)];
-    for (let frame = 0; frame < 20; frame++) {
-      const next = nextDrawn(range, view, COUNT, IDLE_STEP);
+    for (let frame = 0; frame < 40; frame++) {
+      const next = nextDrawn(range, view, COUNT, IDLE_STEP, sizeOf);
       expect(fresh(range, next)).toBeLessThanOrEqual(IDLE_STEP.build);
       range = next;
     }
-    expect(range).toEqual(drawnAround(top, COUNT));
+    const full = drawnAround(top, COUNT, sizeOf);
+    expect(range).toEqual([full[0], Math.max(full[1], view[1])]);
   });
 });
