@@ -9,8 +9,8 @@ export const DRAWN_AFTER = 160;
 // And the text they hold, at most, in document positions (about characters): on every key press
 // the browser lays out and walks the whole drawn text (for input methods), so a document of long
 // blocks keeps fewer of them drawn. The blocks in view are drawn whatever their size.
-export const DRAWN_TEXT_BEFORE = 3000;
-export const DRAWN_TEXT_AFTER = 9000;
+export const DRAWN_TEXT_BEFORE = 1500;
+export const DRAWN_TEXT_AFTER = 4500;
 
 /** The size of the top-level block of a rank; without it, margins count blocks only. */
 export type BlockSize = (rank: number) => number;
