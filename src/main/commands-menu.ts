@@ -69,8 +69,11 @@ export function initMenubar(menubar: HTMLElement, handle: MenuHandler, focusEdit
     },
     { signal },
   );
-  // The list shows again once the pointer has left the menu and comes back.
+  // The list shows again once the pointer has left the menu and comes back, or at a press on
+  // the menu's name: a pointer that goes straight from the entry to the name never leaves it.
   for (const menu of menubar.querySelectorAll<HTMLElement>('.menu-item')) {
-    menu.addEventListener('pointerleave', () => menu.classList.remove('menu-dismissed'), { signal });
+    const show = () => menu.classList.remove('menu-dismissed');
+    menu.addEventListener('pointerleave', show, { signal });
+    menu.querySelector('.menu-trigger')?.addEventListener('pointerdown', show, { signal });
   }
 }

@@ -64,6 +64,22 @@ describe('menu entries', () => {
   });
 });
 
+describe('a menu after one of its entries ran', () => {
+  it.each([
+    ['the pointer leaves the menu', 'pointerleave', '.menu-item'],
+    ["a press on the menu's name", 'pointerdown', '.menu-trigger'],
+  ])('its list closes and shows again once %s', (_, type, target) => {
+    openPage();
+    const save = entry('save');
+    const menu = save.closest('.menu-item')!;
+    click(save);
+    expect(menu.classList.contains('menu-dismissed')).toBe(true);
+    const on = target === '.menu-item' ? menu : menu.querySelector(target)!;
+    on.dispatchEvent(new Event(type, { bubbles: type === 'pointerdown' }));
+    expect(menu.classList.contains('menu-dismissed')).toBe(false);
+  });
+});
+
 describe('shell integration entries', () => {
   it.each([
     ['register-md', 'register_md_association', null, 'Association .md enregistrée (HKCU). Faites « Ouvrir avec » sur un .md pour confirmer.'],
