@@ -19,6 +19,7 @@ import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
 import { READ_PART } from '../util/read-part';
+import { dropTransactionsThatChangeNothing } from './no-op-transactions';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 
@@ -86,13 +87,15 @@ export function editorExtensions(prefs: EditorPrefs = DEFAULT_EDITOR_PREFS, sear
 
 export function createEditor(element: HTMLElement, setup: EditorSetup = {}): Editor {
   const { onChange } = setup;
-  return new Editor({
+  const editor = new Editor({
     element,
     extensions: editorExtensions(setup.prefs, setup.searchReplace),
     content: '',
     autofocus: setup.autofocus ?? true,
     onUpdate: ({ editor }) => onChange?.(editor as Editor),
   });
+  dropTransactionsThatChangeNothing(editor.view);
+  return editor;
 }
 
 type MarkdownStorage = { getMarkdown(): string };

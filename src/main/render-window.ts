@@ -288,10 +288,14 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (Math.abs(shift) >= 1) scroller.scrollTop += shift;
   }
 
+  // What the padding was last set for: a change inside the range leaves it as it is.
+  let padded: { layout: number; range: Range | null } | null = null;
+
   function applyPadding(state: EditorState, anchor: { el: HTMLElement; top: number } | null = null): void {
     paddingStale = false;
     const dom = content();
     const range = stateRange(state);
+    padded = { layout: renderWindowKey.getState(state)?.layout ?? 0, range };
     const large = !!range && !printing;
     scroller.classList.toggle(LARGE_CLASS, !!range);
     if (!large) {
@@ -457,7 +461,10 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything) queueMicrotask(() => undrawn.redraw());
         shown(view.state);
       },
-      destroy: () => undefined,
+      // Views built again come with a state of their own (a document read, a tab shown).
+      destroy: () => {
+        padded = null;
+      },
     }) }),
   );
 
@@ -511,6 +518,10 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       if (stateRange()) scheduleLater();
     },
     sync: () => {
+      // The sums behind the padding are read again for each new document: skipped while no
+      // block outside the range changed.
+      const now = renderWindowKey.getState(editor.state);
+      if (!paddingStale && !printing && padded && now?.layout === padded.layout && same(now.range, padded.range)) return;
       applyPadding(editor.state);
     },
     topOf: (element) => {
