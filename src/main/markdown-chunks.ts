@@ -111,6 +111,16 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
   const { prepare = (doc: PmNode) => doc, cutBefore = cutByFingerprint } = options;
   const written = new WeakMap<PmNode, WrittenGroup>();
 
+  // The groups of each document asked about, and how many of the first ones the slices of
+  // writing ahead found written: a slice goes on where the last one stopped instead of going
+  // over the whole document again.
+  const grouped = new WeakMap<PmNode, { groups: PmNode[][]; checked: number }>();
+  const groupsFor = (doc: PmNode) => {
+    let entry = grouped.get(doc);
+    if (!entry) grouped.set(doc, (entry = { groups: groupsOf(doc, cutBefore), checked: 0 }));
+    return entry;
+  };
+
   const known = (group: PmNode[]): string | undefined => {
     const entry = written.get(group[0]);
     return entry && sameBlocks(entry.blocks, group) ? entry.text : undefined;
@@ -129,7 +139,7 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
     write(doc) {
       let writer: Serializer | null = null;
       const pieces: string[] = [];
-      for (const group of groupsOf(doc, cutBefore)) {
+      for (const group of groupsFor(doc).groups) {
         const text = known(group) ?? writeGroup((writer ??= withRulesGathered(serializer)), doc, group);
         if (!text) continue;
         if (pieces.length) pieces.push(pieces[pieces.length - 1].endsWith('\n') ? '\n' : '\n\n');
@@ -139,7 +149,9 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
     },
     writeAhead(doc, more) {
       let writer: Serializer | null = null;
-      for (const group of groupsOf(doc, cutBefore)) {
+      const entry = groupsFor(doc);
+      for (; entry.checked < entry.groups.length; entry.checked++) {
+        const group = entry.groups[entry.checked];
         if (known(group) !== undefined) continue;
         if (!more()) return false;
         writeGroup((writer ??= withRulesGathered(serializer)), doc, group);

@@ -359,6 +359,25 @@ describe('writing again only the groups that changed', () => {
     expect(partial.writer.write(doc)).toBe(onePass(editor, doc));
   });
 
+  test('slices go on where the last one stopped: one whose time is spent before its first group still leaves the next one to write', () => {
+    const editor = makeEditor();
+    const doc = examplesDoc(editor);
+    let cuts = 0;
+    const { writer, written } = countingWriter(editor, () => (cuts++, true));
+    // A slow machine: the first look at a document takes the whole slice, each later slice has
+    // time for one group.
+    expect(writer.writeAhead(doc, () => false)).toBe(false);
+    const looked = cuts;
+    let slices = 0;
+    for (let done = false; !done && slices < 10000; slices++) {
+      const until = written() + 1;
+      done = writer.writeAhead(doc, () => written() < until);
+    }
+    expect(cuts).toBe(looked);
+    expect(writer.write(doc)).toBe(onePass(editor, doc));
+    expect(written()).toBe(slices);
+  });
+
   test('typing in the editor itself keeps the other groups: the write after a key press is that of one pass', () => {
     const parts = Array.from({ length: 12 }, (_, i) => [`Part ${i}, opening ${i * 7} words.`, ...SNIPPETS.filter(Boolean)]);
     const editor = read(parts.flat().join('\n\n'));
