@@ -134,10 +134,13 @@ const checksValues = (types: Record<string, NodeType | MarkType>): boolean =>
 
 type LinkInfo = { href: string; title: string | null };
 
+const KEPT_MOST = 2000;
+
 export class TokenReader {
   private readonly nodes: Schema['nodes'];
   private readonly marks: Record<string, MarkType>;
-  // Kept for one read: the nodes to copy, and the link marks by target and title.
+  // Kept from read to read, up to KEPT_MOST each: the nodes to copy, and the link marks by
+  // target and title (the parts of a long text share them).
   private readonly templates = new NodeTemplates();
   private readonly links = new Map<string, Mark | null>();
   // Textblocks and code blocks have their content checked as they are made, and the other
@@ -158,8 +161,8 @@ export class TokenReader {
   // left to it.
   read(markdown: string, part = false): PmNode | null {
     lastFallback = null;
-    this.templates.clear();
-    this.links.clear();
+    this.templates.trim(KEPT_MOST);
+    if (this.links.size > KEPT_MOST) this.links.clear();
     try {
       const tokens = this.md.parse(markdown, {});
       if (part && tokens[0]?.type === 'paragraph_open') giveUp('part opening with a paragraph');

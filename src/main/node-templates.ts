@@ -8,13 +8,17 @@ type Attrs = Record<string, unknown> | null;
 
 export class NodeTemplates {
   private readonly byType = new Map<NodeType, Map<string, PmNode>>();
+  private count = 0;
 
   // The empty node of a type with the attributes that `key` stands for (`attrs` being those).
   private template(type: NodeType, key: string, attrs: Attrs): PmNode {
     let forType = this.byType.get(type);
     if (!forType) this.byType.set(type, (forType = new Map()));
     let node = forType.get(key);
-    if (!node) forType.set(key, (node = type.create(attrs)));
+    if (!node) {
+      forType.set(key, (node = type.create(attrs)));
+      this.count++;
+    }
     return node;
   }
 
@@ -36,7 +40,10 @@ export class NodeTemplates {
     return this.template(type, key, attrs).copy(fragment);
   }
 
-  clear(): void {
+  /** Forgets the nodes kept once there are more than `most`. */
+  trim(most: number): void {
+    if (this.count <= most) return;
     this.byType.clear();
+    this.count = 0;
   }
 }
