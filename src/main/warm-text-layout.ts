@@ -7,7 +7,6 @@
 import type { Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
 import { readMarkdownDocument } from './editor';
-import { whenIdle } from '../util/idle';
 
 const WORDS = 'Le texte édité « À l’œuvre » — Ça, où, Ê, ï, ü… 0123456789 (a) [b] {c} #d & e @ f + g = h / i j < k > ; : ! ? % $ € " \'';
 // Every mark, inside every block: a face is set up for each family, size, weight and slant.
@@ -26,10 +25,10 @@ export const WARM_UP_SAMPLE = [
   `[^1]: ${MARKED}`,
 ].join('\n\n');
 
-// Each block of the sample in a slice of idle time of its own, so that none makes a long task.
-const SLICE_WAIT_MS = 500;
-
-/** Lays the sample out, a block at a time, in `area`, the element that holds the editor. */
+/**
+ * Lays the sample out in `area`, the element that holds the editor: each block in a task of its
+ * own, one right after the other, so that none makes a long task and all are done soon.
+ */
 export function warmTextLayout(editor: Editor, area: HTMLElement): void {
   const doc = readMarkdownDocument(editor, WARM_UP_SAMPLE);
   if (!doc) return;
@@ -44,7 +43,7 @@ export function warmTextLayout(editor: Editor, area: HTMLElement): void {
     area.append(box);
     void box.offsetHeight;
     box.remove();
-    whenIdle(() => layOut(index + 1), SLICE_WAIT_MS);
+    setTimeout(() => layOut(index + 1), 0);
   };
   layOut(0);
 }
