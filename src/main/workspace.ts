@@ -692,7 +692,8 @@ export function saveSession(): void {
 
 // ---- set-up ----
 
-// The fonts are made ready for the first document opened by this long after start-up at most.
+// The fonts are made ready for the first document opened from the page's first idle moment
+// after start-up, or from this long after it at the latest.
 const WARM_UP_WAIT_MS = 1000;
 
 /** Binds the workspace to the page's editor: every change marks the document modified. */
