@@ -12,6 +12,7 @@ import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
 import { isAllowedLinkTarget } from '../extensions/wikilink';
 import { isKeptImageSource } from './markdown-dialect';
+import { NodeTemplates } from './node-templates';
 
 class GiveUp extends Error {}
 
@@ -29,6 +30,19 @@ const HAS_INK = /[^ \t\r\n\u000c]/;
 const TRAILING = /[ \t\r\n\u000c]+$/;
 // A text that is a lone line break (or one and two more blanks, of any kind) is one blank there.
 const LONE_BREAK = /^(\n\s\s|\n)$/;
+
+const isBlankCode = (c: number): boolean => c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0d || c === 0x0c;
+const endsWithBlank = (text: string): boolean => isBlankCode(text.charCodeAt(text.length - 1));
+
+// The blanks of a text collapsed as the HTML reader does; most texts hold single spaces only,
+// which are left as they are without a replace.
+function collapseBlanks(text: string): string {
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 0x20 ? text.charCodeAt(i + 1) === 0x20 : isBlankCode(c)) return text.replace(BLANKS, ' ');
+  }
+  return text;
+}
 
 // An attribute without a reading rule of its own is read as a number or a boolean when it
 // spells one, as the editor does for such attributes.
@@ -48,21 +62,23 @@ function codeText(content: string): string {
 }
 
 // A block being filled: its inline content so far, as the HTML reader collects it.
+// Its type, and its attributes with the key that stands for them (see NodeTemplates).
 class Textblock {
   content: PmNode[] = [];
   constructor(
     readonly type: NodeType,
+    readonly key: string,
     readonly attrs: Record<string, unknown> | null,
   ) {}
 
-  finish(): PmNode {
+  finish(templates: NodeTemplates): PmNode {
     const last = this.content[this.content.length - 1];
-    const m = last?.isText ? TRAILING.exec(last.text!) : null;
+    const m = last?.isText && endsWithBlank(last.text!) ? TRAILING.exec(last.text!) : null;
     if (m) {
       if (m[0].length === last.text!.length) this.content.pop();
       else this.content[this.content.length - 1] = last.type.schema.text(last.text!.slice(0, -m[0].length), last.marks);
     }
-    return this.type.create(this.attrs, this.content);
+    return templates.checked(this.type, this.key, this.attrs, this.content);
   }
 }
 
@@ -79,14 +95,14 @@ class Flow {
   // What the container's first child is in the HTML (blank text aside): a paragraph or inline
   // content, or another block (which gets an empty paragraph before it in an item).
   first: 'inline' | 'block' | null = null;
-  constructor(readonly schema: Schema) {}
+  constructor(private readonly templates: NodeTemplates) {}
 
   note(kind: 'inline' | 'block'): void {
     this.first ??= kind;
   }
 
   close(): void {
-    if (this.open) this.blocks.push(this.open.finish());
+    if (this.open) this.blocks.push(this.open.finish(this.templates));
     this.open = null;
   }
 
@@ -103,20 +119,41 @@ class Flow {
   }
 }
 
-// The marks of markdown-it's delimiter pairs ("em_open" … "em_close").
+// The marks of markdown-it's delimiter pairs ("em_open" … "em_close"), by token type.
 const MARK_OF: Record<string, string> = { em: 'italic', strong: 'bold', s: 'strike', sup: 'superscript', sub: 'subscript' };
+const MARK_TOKENS = new Map<string, { mark: string; open: boolean }>(
+  Object.entries(MARK_OF).flatMap(([tag, mark]) => [
+    [`${tag}_open`, { mark, open: true }],
+    [`${tag}_close`, { mark, open: false }],
+  ]),
+);
+
+// Whether an attribute of the schema checks its values: the document read is then checked whole.
+const checksValues = (types: Record<string, NodeType | MarkType>): boolean =>
+  Object.values(types).some((type) => Object.values((type as unknown as { attrs: Record<string, { validate?: unknown }> }).attrs).some((attr) => !!attr.validate));
 
 type LinkInfo = { href: string; title: string | null };
+
+const KEPT_MOST = 2000;
 
 export class TokenReader {
   private readonly nodes: Schema['nodes'];
   private readonly marks: Record<string, MarkType>;
+  // Kept from read to read, up to KEPT_MOST each: the nodes to copy, and the link marks by
+  // target and title (the parts of a long text share them).
+  private readonly templates = new NodeTemplates();
+  private readonly links = new Map<string, Mark | null>();
+  // Textblocks and code blocks have their content checked as they are made, and the other
+  // blocks are made only around content that fits them: the whole document is checked again
+  // only where attribute values have checks of their own.
+  private readonly checkWhole: boolean;
   constructor(
     readonly schema: Schema,
     private readonly md: MarkdownIt,
   ) {
     this.nodes = schema.nodes;
     this.marks = schema.marks;
+    this.checkWhole = checksValues(schema.nodes) || checksValues(schema.marks);
   }
 
   // The document of a text, or null where the HTML path must read it. A part added to a
@@ -124,16 +161,18 @@ export class TokenReader {
   // left to it.
   read(markdown: string, part = false): PmNode | null {
     lastFallback = null;
+    this.templates.trim(KEPT_MOST);
+    if (this.links.size > KEPT_MOST) this.links.clear();
     try {
       const tokens = this.md.parse(markdown, {});
       if (part && tokens[0]?.type === 'paragraph_open') giveUp('part opening with a paragraph');
-      const flow = new Flow(this.schema);
+      const flow = new Flow(this.templates);
       const end = this.blocks(tokens, 0, flow, null);
       if (end !== tokens.length) giveUp('unbalanced tokens');
       flow.close();
       const doc = this.nodes.doc.createAndFill(null, flow.blocks);
       if (!doc) giveUp('document does not fit the schema');
-      doc.check();
+      if (this.checkWhole) doc.check();
       return doc;
     } catch (err) {
       if (err instanceof GiveUp) {
@@ -147,8 +186,9 @@ export class TokenReader {
     }
   }
 
-  private fill(type: NodeType, attrs: Record<string, unknown> | null, content: PmNode[]): PmNode {
-    const node = type.createAndFill(attrs, content);
+  // A block around its content, filled in where the type asks for more; `key` stands for `attrs`.
+  private fill(type: NodeType, key: string, attrs: Record<string, unknown> | null, content: PmNode[]): PmNode {
+    const node = this.templates.fitting(type, key, attrs, content) ?? type.createAndFill(attrs, content);
     if (!node) giveUp(`${type.name} does not hold its content`);
     return node;
   }
@@ -166,7 +206,7 @@ export class TokenReader {
 
   // A container's blocks, from after its opening token to its closing one.
   private container(tokens: Token[], i: number, close: string): { flow: Flow; next: number } {
-    const flow = new Flow(this.schema);
+    const flow = new Flow(this.templates);
     const at = this.blocks(tokens, i + 1, flow, close);
     flow.close();
     return { flow, next: at + 1 };
@@ -187,13 +227,17 @@ export class TokenReader {
         }
         return i + 3;
       }
-      case 'heading_open':
-        return this.textblock(tokens, i, flow, 'heading', new Textblock(nodes.heading, { level: Number(t.tag.slice(1)) }));
-      case 'footnote_def_open':
-        return this.textblock(tokens, i, flow, 'footnote', new Textblock(nodes.footnoteDefinition, { label: String(t.meta?.label ?? '') }));
+      case 'heading_open': {
+        const level = Number(t.tag.slice(1));
+        return this.textblock(tokens, i, flow, 'heading', new Textblock(nodes.heading, String(level), { level }));
+      }
+      case 'footnote_def_open': {
+        const label = String(t.meta?.label ?? '');
+        return this.textblock(tokens, i, flow, 'footnote', new Textblock(nodes.footnoteDefinition, label, { label }));
+      }
       case 'blockquote_open': {
         const { flow: inner, next } = this.container(tokens, i, 'blockquote_close');
-        flow.block(this.fill(nodes.blockquote, null, inner.blocks));
+        flow.block(this.fill(nodes.blockquote, '', null, inner.blocks));
         flow.paragraphs += inner.paragraphs;
         flow.addedParagraphs += inner.addedParagraphs;
         return next;
@@ -206,7 +250,7 @@ export class TokenReader {
         const info = t.type === 'fence' ? this.md.utils.unescapeAll(t.info).trim() : '';
         const language = info ? info.split(/(\s+)/g)[0] : '';
         const text = codeText(t.content);
-        flow.block(nodes.codeBlock.create({ language: language || null }, text ? this.schema.text(text) : null));
+        flow.block(this.templates.checked(nodes.codeBlock, language, { language: language || null }, text ? [this.schema.text(text)] : []));
         return i + 1;
       }
       case 'hr':
@@ -245,8 +289,8 @@ export class TokenReader {
         // moves that block out of the list.
         giveUp('item opening with a block after empty inline content');
       }
-      const type = task ? this.nodes.taskItem : this.nodes.listItem;
-      items.push({ node: this.fill(type, task ? { checked } : null, blocks), task, paragraphs: inner.paragraphs, added });
+      const node = task ? this.fill(this.nodes.taskItem, String(checked), { checked }, blocks) : this.fill(this.nodes.listItem, '', null, blocks);
+      items.push({ node, task, paragraphs: inner.paragraphs, added });
       at = next;
     }
     if (tokens[at]?.type !== close) giveUp('list without its end');
@@ -258,9 +302,9 @@ export class TokenReader {
       if (anyTask) giveUp('task items in an ordered list');
       const startAttr = open.attrGet('start');
       const start = startAttr === null ? 1 : parseInt(startAttr, 10);
-      flow.block(this.fill(this.nodes.orderedList, { start, type: null, tight }, items.map((item) => item.node)));
+      flow.block(this.fill(this.nodes.orderedList, `${start} ${tight}`, { start, type: null, tight }, items.map((item) => item.node)));
     } else if (!anyTask) {
-      flow.block(this.fill(this.nodes.bulletList, { tight }, items.map((item) => item.node)));
+      flow.block(this.fill(this.nodes.bulletList, String(tight), { tight }, items.map((item) => item.node)));
     } else {
       // Runs of task items and of plain items, each its own list; a run of a loose list is
       // tight when none of its items holds a paragraph, added ones included.
@@ -271,7 +315,7 @@ export class TokenReader {
         const run = items.slice(start, end);
         const runTight = tight || run.every((item) => item.paragraphs === 0 && item.added === 0);
         const type = items[start].task ? this.nodes.taskList : this.nodes.bulletList;
-        flow.block(this.fill(type, { tight: runTight }, run.map((item) => item.node)));
+        flow.block(this.fill(type, String(runTight), { tight: runTight }, run.map((item) => item.node)));
         start = end;
       }
     }
@@ -307,24 +351,30 @@ export class TokenReader {
         const style = cellOpen.attrGet('style') ?? '';
         const align = /^text-align:(left|center|right)$/.exec(style)?.[1] ?? null;
         if (style && !align) giveUp('cell style ' + style);
-        const cellFlow = new Flow(this.schema);
+        const cellFlow = new Flow(this.templates);
         this.inline(inline.children ?? [], cellFlow, 'container');
         cellFlow.close();
         const type = header ? this.nodes.tableHeader : this.nodes.tableCell;
-        cells.push(this.fill(type, { align }, cellFlow.blocks));
+        cells.push(this.fill(type, String(align), { align }, cellFlow.blocks));
         at += 3;
       }
       if (tokens[at]?.type !== 'tr_close') giveUp('row without its end');
-      rows.push(this.fill(this.nodes.tableRow, null, cells));
+      rows.push(this.fill(this.nodes.tableRow, '', null, cells));
     }
     if (tokens[at]?.type !== 'table_close') giveUp('table without its end');
-    flow.block(this.fill(this.nodes.table, null, rows));
+    flow.block(this.fill(this.nodes.table, '', null, rows));
     return at + 1;
   }
 
+  // A text's links mostly go to few targets: each target's mark is made once.
   private linkMark(href: string, title: string | null, wiki: boolean): Mark | null {
-    if (href !== '' && !isAllowedLinkTarget(href)) return null;
-    return this.marks.link.create({ href, title, 'data-wikilink': wiki ? 'true' : null });
+    const key = `${wiki ? 'w' : 'l'}${title === null ? '' : title.length + ':' + title}\u0000${href}`;
+    let mark = this.links.get(key);
+    if (mark === undefined) {
+      mark = href !== '' && !isAllowedLinkTarget(href) ? null : this.marks.link.create({ href, title, 'data-wikilink': wiki ? 'true' : null });
+      this.links.set(key, mark);
+    }
+    return mark;
   }
 
   // Inline tokens into `flow`: "paragraph" opens paragraphs of its own, which images split;
@@ -347,6 +397,16 @@ export class TokenReader {
     let mode = blockMode;
     const { schema } = this;
     const marks: Array<Mark | null> = [];
+    // The set of the marks open, made again when they change.
+    let markSet: readonly Mark[] | null = null;
+    const pushMark = (mark: Mark | null) => {
+      marks.push(mark);
+      markSet = null;
+    };
+    const popMark = () => {
+      marks.pop();
+      markSet = null;
+    };
     const links: LinkInfo[] = [];
     let pending = '';
     let afterBreak = false;
@@ -355,7 +415,7 @@ export class TokenReader {
     let pieceHolds = false;
     let split = false;
     const startPiece = () => {
-      flow.open = new Textblock(this.nodes.paragraph, null);
+      flow.open = new Textblock(this.nodes.paragraph, '', null);
       pieceHolds = false;
     };
     const endPiece = () => {
@@ -370,11 +430,14 @@ export class TokenReader {
     const insert = (node: PmNode) => {
       if (!flow.open) {
         if (mode !== 'container') giveUp('inline content outside its block');
-        flow.open = new Textblock(this.nodes.paragraph, null);
+        flow.open = new Textblock(this.nodes.paragraph, '', null);
       }
-      let set: readonly Mark[] = [];
-      for (const m of marks) if (m) set = m.addToSet(set);
-      flow.open.content.push(set.length ? node.mark(set) : node);
+      if (!markSet) {
+        let set: readonly Mark[] = [];
+        for (const m of marks) if (m) set = m.addToSet(set);
+        markSet = set;
+      }
+      flow.open.content.push(markSet.length ? node.mark(markSet) : node);
     };
     // Content of the container: it does not open with a block. The HTML reader skips blanks
     // there, and elements that hold nothing else (images are lifted out of them).
@@ -384,14 +447,14 @@ export class TokenReader {
     const addText = (text: string) => {
       let raw = text;
       if (!raw) return;
-      if (/\S/.test(raw)) noteInline();
-      if (LONE_BREAK.test(raw)) raw = ' ';
+      if (mode === 'container' && /\S/.test(raw)) noteInline();
+      if (raw.charCodeAt(0) === 0x0a && LONE_BREAK.test(raw)) raw = ' ';
       pieceHolds = true;
       if (!flow.open && mode === 'container' && !HAS_INK.test(raw)) return;
-      let value = raw.replace(BLANKS, ' ');
-      if (value.startsWith(' ')) {
+      let value = collapseBlanks(raw);
+      if (value.charCodeAt(0) === 0x20) {
         const before = flow.nodeBefore();
-        if (!before || afterBreak || (before.isText && TRAILING.test(before.text!))) value = value.slice(1);
+        if (!before || afterBreak || (before.isText && endsWithBlank(before.text!))) value = value.slice(1);
       }
       if (value) insert(schema.text(value));
     };
@@ -421,9 +484,9 @@ export class TokenReader {
         case 'code_inline':
           pieceHolds = true;
           afterBreak = false;
-          marks.push(this.marks.code.create());
+          pushMark(this.marks.code.create());
           addText(t.content);
-          marks.pop();
+          popMark();
           break;
         case 'footnote_ref':
           pieceHolds = true;
@@ -446,12 +509,12 @@ export class TokenReader {
             break;
           }
           links.push({ href, title });
-          marks.push(mark);
+          pushMark(mark);
           break;
         }
         case 'link_close':
           links.pop();
-          marks.pop();
+          popMark();
           break;
         case 'image':
           // In a heading or a footnote an image is inline, under the marks around it.
@@ -470,11 +533,9 @@ export class TokenReader {
           if (mode === 'paragraph') startPiece();
           break;
         default: {
-          const pair = /^(\w+)_(open|close)$/.exec(t.type);
-          const mark = pair ? MARK_OF[pair[1]] : undefined;
-          if (!mark) giveUp('inline token ' + t.type);
-          if (pair![2] === 'open') marks.push(this.marks[mark].create());
-          else marks.pop();
+          const pair = MARK_TOKENS.get(t.type) ?? giveUp('inline token ' + t.type);
+          if (pair.open) pushMark(this.marks[pair.mark].create());
+          else popMark();
         }
       }
       afterBreak = false;

@@ -19,6 +19,7 @@ import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
 import { createRenderWindow, type RenderWindow } from './render-window';
+import { warmTextLayout } from './warm-text-layout';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -691,11 +692,18 @@ export function saveSession(): void {
 
 // ---- set-up ----
 
+// The fonts are made ready for the first document opened from the page's first idle moment
+// after start-up, or from this long after it at the latest.
+const WARM_UP_WAIT_MS = 1000;
+
 /** Binds the workspace to the page's editor: every change marks the document modified. */
 export function initWorkspace(instance: Editor): void {
   editor = instance;
   const area = scroller();
-  if (area) renderWindow = createRenderWindow(instance, area);
+  if (area) {
+    renderWindow = createRenderWindow(instance, area);
+    whenIdle(() => warmTextLayout(instance, area), WARM_UP_WAIT_MS);
+  }
   void watchDrops();
 }
 

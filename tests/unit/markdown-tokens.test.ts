@@ -51,7 +51,14 @@ function differences(texts: string[]): Mismatch[] {
       fallbacks.set(lastFallback!, (fallbacks.get(lastFallback!) ?? 0) + 1);
       continue;
     }
-    if (!got.eq(want)) found.push({ text, html: want.toJSON(), tokens: got.toJSON() });
+    // Blocks are checked as they are made: the document must pass the schema's whole check too.
+    let valid = '';
+    try {
+      got.check();
+    } catch (err) {
+      valid = String(err);
+    }
+    if (!got.eq(want) || valid) found.push({ text, html: want.toJSON(), tokens: valid || got.toJSON() });
   }
   return found;
 }
@@ -177,6 +184,15 @@ describe('the token reader gives the HTML path’s document', () => {
   test.each(Object.entries(DIALECT))('%s', (_name, text) => {
     expect(readMarkdownDocument(editor, text) !== null, 'read from the tokens').toBe(true);
     expect(differences([text])).toEqual([]);
+  });
+
+  test('blocks of one kind share their attributes, links to one target their mark', () => {
+    const doc = readMarkdownDocument(editor, '## a [x](u)\n\n## b [y](u)\n\n- [ ] c\n- [ ] d\n\n```js\ne\n```\n\n```js\nf\n```')!;
+    const [h1, h2, tasks, c1, c2] = Array.from({ length: 5 }, (_, i) => doc.child(i));
+    expect(h1.attrs).toBe(h2.attrs);
+    expect(h1.child(1).marks[0]).toBe(h2.child(1).marks[0]);
+    expect(tasks.child(0).attrs).toBe(tasks.child(1).attrs);
+    expect(c1.attrs).toBe(c2.attrs);
   });
 
   test.each(Object.entries(LEFT))('%s is left to the HTML path, which reads it', (_name, text) => {

@@ -1,0 +1,41 @@
+// The hidden sample laid out after start-up: read by the editor's own reader, it holds every
+// block and mark of the dialect, and laying it out leaves the page and the document as they were.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { readMarkdownDocument } from '../../src/main/editor';
+import { WARM_UP_SAMPLE, warmTextLayout } from '../../src/main/warm-text-layout';
+import { makeEditor, read } from './editor-fixture';
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('text layout warm-up', () => {
+  it('reads a sample of every block and mark through the token reader', () => {
+    const doc = readMarkdownDocument(makeEditor(), WARM_UP_SAMPLE);
+    expect(doc, 'read from the tokens').not.toBeNull();
+    const blocks = new Set<string>();
+    const marks = new Set<string>();
+    doc!.forEach((block) => blocks.add(block.type.name === 'heading' ? `heading${block.attrs.level}` : block.type.name));
+    doc!.descendants((node) => {
+      for (const mark of node.marks) marks.add(mark.type.name);
+      return true;
+    });
+    for (const name of ['heading1', 'heading6', 'paragraph', 'bulletList', 'orderedList', 'taskList', 'blockquote', 'codeBlock', 'table', 'horizontalRule', 'footnoteDefinition'])
+      expect(blocks, name).toContain(name);
+    for (const name of ['bold', 'italic', 'strike', 'code', 'link', 'superscript', 'subscript']) expect(marks, name).toContain(name);
+  });
+
+  it('lays each block out in turn and leaves the area and the document as they were', () => {
+    vi.useFakeTimers();
+    const editor = read('# Mon texte\n\nà garder');
+    const area = editor.view.dom.parentElement!;
+    const before = Array.from(area.childNodes);
+    const docBefore = editor.state.doc;
+    const append = vi.spyOn(area, 'append');
+    warmTextLayout(editor, area);
+    vi.advanceTimersByTime(60_000);
+    expect(append.mock.calls.length).toBe(readMarkdownDocument(editor, WARM_UP_SAMPLE)!.childCount);
+    expect(Array.from(area.childNodes)).toEqual(before);
+    expect(editor.state.doc).toBe(docBefore);
+  });
+});
