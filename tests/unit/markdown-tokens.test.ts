@@ -216,16 +216,14 @@ describe('the token reader gives the HTML path’s document', () => {
     expect(differences(texts)).toEqual([]);
   });
 
-  const files = machineFiles();
-  test.skipIf(files.length === 0)('for Markdown files found on this machine, whole and in parts', () => {
-    const texts = files.map((file) => fs.readFileSync(file, 'utf8'));
-    expect(differences(texts)).toEqual([]);
-    for (const text of texts) {
-      const parts = markdownParts(text, 2048);
-      if (parts.length < 2) continue;
-      const want = inParts(parts, loadMarkdownThroughHtml, appendMarkdownThroughHtml);
-      const got = inParts(parts, loadMarkdown, appendMarkdown);
-      expect(got.eq(want), 'read in parts').toBe(true);
-    }
+  // A test per file, for the same reason as the batches.
+  test.each(machineFiles())('for the Markdown file %s found on this machine, whole and in parts', (file) => {
+    const text = fs.readFileSync(file, 'utf8');
+    expect(differences([text])).toEqual([]);
+    const parts = markdownParts(text, 2048);
+    if (parts.length < 2) return;
+    const want = inParts(parts, loadMarkdownThroughHtml, appendMarkdownThroughHtml);
+    const got = inParts(parts, loadMarkdown, appendMarkdown);
+    expect(got.eq(want), 'read in parts').toBe(true);
   });
 });
