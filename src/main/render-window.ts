@@ -18,7 +18,7 @@ import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Tra
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { FRAME_STEP, IDLE_STEP, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
-import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf } from '../util/drawn-units';
+import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 
@@ -59,10 +59,13 @@ export interface RenderWindow {
   refresh(): void;
   /** After a change: follows the document across the size threshold. */
   sync(): void;
-  /** Where an element of the document starts, below the content's top, drawn or not. */
-  topOf(element: HTMLElement): number;
-  /** Draws the blocks around an element's block, so that it can be scrolled to. */
-  reveal(element: HTMLElement): void;
+  /**
+   * Where an element of the document starts, below the content's top, drawn or not; `pos`,
+   * where its node starts, places a node inside an undrawn block drawn by its items.
+   */
+  topOf(element: HTMLElement, pos?: number): number;
+  /** Draws the blocks around an element's block (or `pos`'s item), so that it can be scrolled to. */
+  reveal(element: HTMLElement, pos?: number): void;
   /** Draws every block (printing), or again only those near the view. */
   drawEverything(on: boolean): void;
 }
@@ -265,19 +268,18 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   // them, and their heights where known (NaN elsewhere), read once for each document.
   type Figures = { doc: PmNode; sizes: Float64Array; margins: Float64Array; known: Float64Array };
   let figures: Figures | null = null;
-  const marginOf = (doc: PmNode, unit: number): number => {
-    const units = unitsOf(doc);
-    return isSplitRank(units, units.blocks[unit]) ? ITEM_MARGIN_PX : BLOCK_MARGIN_PX;
-  };
+  const marginIn = (units: Units, unit: number): number => (isSplitRank(units, units.blocks[unit]) ? ITEM_MARGIN_PX : BLOCK_MARGIN_PX);
+  const marginOf = (doc: PmNode, unit: number): number => marginIn(unitsOf(doc), unit);
   function figuresOf(doc: PmNode): Figures {
     if (figures?.doc === doc) return figures;
-    const { count, nodes } = unitsOf(doc);
+    const units = unitsOf(doc);
+    const { count, nodes } = units;
     const sizes = new Float64Array(count);
     const margins = new Float64Array(count);
     const known = new Float64Array(count);
     for (let u = 0; u < count; u++) {
       sizes[u] = nodes[u].nodeSize;
-      margins[u] = marginOf(doc, u);
+      margins[u] = marginIn(units, u);
       known[u] = heights.get(nodes[u]) ?? NaN;
     }
     return (figures = { doc, sizes, margins, known });
@@ -603,8 +605,9 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   });
 
   // The unit of an element of the document: its top-level block's, or in a block drawn by its
-  // items that of its item; -1 for an element outside the document.
-  function unitOf(element: HTMLElement): number {
+  // items that of its item (of `pos` when the element is the block's); -1 for an element
+  // outside the document.
+  function unitOf(element: HTMLElement, pos?: number): number {
     let block: Element | null = element;
     let item: Element | null = null;
     while (block && block.parentElement !== content()) {
@@ -621,9 +624,16 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (rank === undefined) return -1;
     const units = unitsOf(editor.state.doc);
     const first = units.firsts[rank];
-    const index = item && isSplitRank(units, rank) ? Array.prototype.indexOf.call(block.children, item) : 0;
+    if (!isSplitRank(units, rank)) return first;
+    if (!item && pos !== undefined) return unitAt(editor.state.doc, pos);
+    const index = item ? Array.prototype.indexOf.call(block.children, item) : 0;
     return first + Math.max(0, Math.min(index, units.firsts[rank + 1] - first - 1));
   }
+
+  // Whether an element stands for itself on screen: not a block drawn in part standing for a
+  // node at `pos` in it, which may be in an undrawn item.
+  const laidOut = (element: HTMLElement, pos?: number): boolean =>
+    element.getClientRects().length > 0 && !(pos !== undefined && element.classList.contains(PART_CLASS));
 
   return {
     range: () => {
@@ -638,14 +648,14 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     sync: () => {
       applyPadding(editor.state);
     },
-    topOf: (element) => {
-      if (element.getClientRects().length) return offsetIn(element);
-      const unit = unitOf(element);
+    topOf: (element, pos) => {
+      if (laidOut(element, pos)) return offsetIn(element);
+      const unit = unitOf(element, pos);
       return unit < 0 ? 0 : room(editor.state.doc, 0, unit);
     },
-    reveal: (element) => {
-      if (element.getClientRects().length) return;
-      const unit = unitOf(element);
+    reveal: (element, pos) => {
+      if (laidOut(element, pos)) return;
+      const unit = unitOf(element, pos);
       if (unit < 0) return;
       const { doc } = editor.state;
       editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(unit, unitsOf(doc).count, unitSizes(doc))).setMeta('addToHistory', false));

@@ -28,29 +28,35 @@ export interface Units {
 
 const cache = new WeakMap<PmNode, Units>();
 
+// Built for each new document (each key typed): counted first, then written in place.
 export function unitsOf(doc: PmNode): Units {
   const known = cache.get(doc);
   if (known) return known;
-  const nodes: PmNode[] = [];
-  const starts: number[] = [];
-  const blocks: number[] = [];
+  let count = 0;
+  doc.forEach((block) => {
+    count += isSplit(block) ? block.childCount : 1;
+  });
+  const nodes = new Array<PmNode>(count);
+  const starts = new Float64Array(count);
+  const blocks = new Int32Array(count);
   const firsts = new Int32Array(doc.childCount + 1);
+  let at = 0;
   doc.forEach((block, offset, rank) => {
-    firsts[rank] = nodes.length;
+    firsts[rank] = at;
     if (!isSplit(block)) {
-      nodes.push(block);
-      starts.push(offset);
-      blocks.push(rank);
+      nodes[at] = block;
+      starts[at] = offset;
+      blocks[at++] = rank;
       return;
     }
     block.forEach((child, inner) => {
-      nodes.push(child);
-      starts.push(offset + 1 + inner);
-      blocks.push(rank);
+      nodes[at] = child;
+      starts[at] = offset + 1 + inner;
+      blocks[at++] = rank;
     });
   });
-  firsts[doc.childCount] = nodes.length;
-  const units: Units = { count: nodes.length, nodes, starts: Float64Array.from(starts), blocks: Int32Array.from(blocks), firsts };
+  firsts[doc.childCount] = count;
+  const units: Units = { count, nodes, starts, blocks, firsts };
   cache.set(doc, units);
   return units;
 }

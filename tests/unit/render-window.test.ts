@@ -1,6 +1,7 @@
 // Large documents draw only the blocks near the view; small ones draw every block.
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
+import { createOutline } from '../../src/outline';
 import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
 import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
 import { unitRange, unitsOf } from '../../src/util/drawn-units';
@@ -288,5 +289,26 @@ describe('lists drawn by their items', () => {
     rendered.reveal(items[400]);
     expect(drawnItems()).toContain(400);
     expect(list().children[400].textContent).toContain('élément 400');
+  });
+
+  it('lets the outline reach a heading in an undrawn part of a long quote', () => {
+    const quote = Array.from({ length: 200 }, (_, i) => `> ## Titre ${i}\n>\n> ${'texte cité '.repeat(4)}`).join('\n>\n');
+    const editor = read(`${blocks(450)}\n\n${quote}`);
+    const rendered = createRenderWindow(editor, document.createElement('div'));
+    rendered.refresh();
+    const panel = document.createElement('div');
+    createOutline(editor, panel, document.createElement('div'), { layout: () => rendered }).render();
+    const scrolled: string[] = [];
+    const original = HTMLElement.prototype.scrollIntoView;
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled.push(`${this.tagName} ${this.textContent}`);
+    };
+    try {
+      const rows = panel.querySelectorAll<HTMLElement>('.outline-row .outline-label');
+      rows[150].click();
+    } finally {
+      HTMLElement.prototype.scrollIntoView = original;
+    }
+    expect(scrolled).toEqual(['H2 Titre 150']);
   });
 });
