@@ -266,23 +266,27 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
 
   // The units of a document as the sums need them, by rank: their sizes, the room between
   // them, and their heights where known (NaN elsewhere), read once for each document.
-  type Figures = { doc: PmNode; sizes: Float64Array; margins: Float64Array; known: Float64Array };
+  type Figures = { doc: PmNode; nodes: readonly PmNode[]; sizes: Float64Array; margins: Float64Array; known: Float64Array };
   let figures: Figures | null = null;
   const marginIn = (units: Units, unit: number): number => (isSplitRank(units, units.blocks[unit]) ? ITEM_MARGIN_PX : BLOCK_MARGIN_PX);
   const marginOf = (doc: PmNode, unit: number): number => marginIn(unitsOf(doc), unit);
+  function readFigures(figures: Figures, units: Units, unit: number): void {
+    const node = units.nodes[unit];
+    figures.sizes[unit] = node.nodeSize;
+    figures.margins[unit] = marginIn(units, unit);
+    figures.known[unit] = heights.get(node) ?? NaN;
+  }
   function figuresOf(doc: PmNode): Figures {
     if (figures?.doc === doc) return figures;
     const units = unitsOf(doc);
     const { count, nodes } = units;
-    const sizes = new Float64Array(count);
-    const margins = new Float64Array(count);
-    const known = new Float64Array(count);
-    for (let u = 0; u < count; u++) {
-      sizes[u] = nodes[u].nodeSize;
-      margins[u] = marginIn(units, u);
-      known[u] = heights.get(nodes[u]) ?? NaN;
-    }
-    return (figures = { doc, sizes, margins, known });
+    // After an edit that left the units as they were, only the units whose node changed are read.
+    const before = figures?.nodes.length === count ? figures : null;
+    const next: Figures = before
+      ? { ...before, doc, nodes }
+      : { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
+    for (let u = 0; u < count; u++) if (!before || before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+    return (figures = next);
   }
 
   function rememberHeight(doc: PmNode, unit: number, height: number): void {

@@ -223,6 +223,17 @@ test('a long list draws its items near the view, takes typing, scrolls and saves
   const edited = listItems.map((line, i) => (i === 450 ? `${line} ajout` : line));
   assert.equal(fs.readFileSync(file, 'utf8'), changelog(edited));
 
+  // The search bar brings a match in an undrawn item far from the view into view, drawn.
+  await app.evaluate(`${VIEWS}.openSearch()`);
+  for (const at of [880, 30]) {
+    await app.evaluate(`(() => { const input = document.getElementById('search-input'); input.value = 'point ${at} ('; input.dispatchEvent(new Event('input')); })()`);
+    await app.waitFor(`document.getElementById('search-count').textContent === '1 / 1'`, 5000);
+    await app.click('#search-next');
+    await app.waitFor(`${LIST}.children[${at}].classList.contains('drawn') && ${inView(`#editor .ProseMirror > :nth-child(422) > li:nth-child(${at + 1})`)}`, 5000);
+    assert.ok((await app.evaluate(`${LIST}.children[${at}].textContent`)).includes(`point ${at} (`));
+  }
+  await app.evaluate(`document.getElementById('search-close').click()`);
+
   // Print lays out every item.
   await app.client.Emulation.setEmulatedMedia({ media: 'print' });
   await app.evaluate(`window.dispatchEvent(new Event('beforeprint'))`);
