@@ -3,15 +3,9 @@
 // changelog made of a few lists of hundreds of items then draws only the items near the view,
 // as a document of short blocks draws only the blocks near the view.
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE } from './large-doc';
+import { isSplit } from './large-doc';
 
-const SPLIT_TYPES = new Set(['bulletList', 'orderedList', 'taskList', 'blockquote']);
-
-/** Past this size, a top-level list or quote is drawn by its items. */
-export const SPLIT_SIZE = DRAWN_TEXT_BEFORE + DRAWN_TEXT_AFTER;
-
-/** Whether a top-level block is drawn by its children rather than whole. */
-export const isSplit = (node: PmNode): boolean => node.nodeSize > SPLIT_SIZE && node.childCount > 1 && SPLIT_TYPES.has(node.type.name);
+export { SPLIT_SIZE, isSplit } from './large-doc';
 
 /** The units of a document, in document order. */
 export interface Units {

@@ -218,9 +218,16 @@ test('a long list draws its items near the view, takes typing, scrolls and saves
   const numbers = await app.evaluate(`Array.from(document.querySelectorAll('#editor .ProseMirror > ol.drawn-part > li.drawn'), (li) => [li.value, li.textContent.split(' ')[1]])`);
   assert.ok(numbers.length > 0 && numbers.every(([value, step]) => value === Number(step) + 1), JSON.stringify(numbers.slice(0, 5)));
 
+  // The view at the end, the caret's item is drawn apart, where it would be; typing goes there
+  // and brings it back into view.
+  await app.waitFor(`${LIST}.classList.contains('drawn-apart') && ${LIST}.children[450].classList.contains('drawn')`, 3000);
+  await app.type(' fin');
+  await app.waitFor(inView(`#editor .ProseMirror > :nth-child(422) > li:nth-child(451)`), 3000);
+  assert.ok((await app.evaluate(`${LIST}.children[450].textContent`)).endsWith('#450 ajout fin'));
+
   // The text typed is saved where it was typed, the rest as it was read.
   await app.evaluate(`${WS}.saveFile()`);
-  const edited = listItems.map((line, i) => (i === 450 ? `${line} ajout` : line));
+  const edited = listItems.map((line, i) => (i === 450 ? `${line} ajout fin` : line));
   assert.equal(fs.readFileSync(file, 'utf8'), changelog(edited));
 
   // The search bar brings a match in an undrawn item far from the view into view, drawn.

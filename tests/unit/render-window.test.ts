@@ -225,6 +225,18 @@ describe('lists drawn by their items', () => {
     return { editor, rendered, list, drawnItems, itemStart };
   };
 
+  it.each([
+    ['a few blocks around a list of many items is large', 600, true],
+    ['a few blocks around a list too short to be drawn by its items is not', 40, false],
+  ])('%s', (_, count, large) => {
+    const editor = read(`${blocks(5)}\n\n${Array.from({ length: count }, (_, i) => `- élément ${i} ${'du texte '.repeat(6)}`).join('\n')}\n\n${blocks(5)}`);
+    const scroller = document.createElement('div');
+    createRenderWindow(editor, scroller).refresh();
+    expect(scroller.classList.contains('large-doc')).toBe(large);
+    const list = editor.view.dom.children[5];
+    expect(Array.from(list.children).filter((el) => el.textContent !== '').length < count).toBe(large);
+  });
+
   it('draws the caret’s item and its neighbours only, and types there', () => {
     const { editor, list, drawnItems, itemStart } = setUpList();
     editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(300) + 3)));
