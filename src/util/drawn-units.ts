@@ -13,45 +13,101 @@ export interface Units {
   /** The node of each unit: a top-level block, or a child of a split one. */
   readonly nodes: readonly PmNode[];
   /** Where each unit starts in the document. */
-  readonly starts: Float64Array;
+  readonly starts: readonly number[];
   /** The rank of the top-level block of each unit. */
-  readonly blocks: Int32Array;
+  readonly blocks: readonly number[];
   /** The first unit of each top-level block, and the count at the end. */
-  readonly firsts: Int32Array;
+  readonly firsts: readonly number[];
 }
 
 const cache = new WeakMap<PmNode, Units>();
+// The document whose units were read last: the next one (after a key typed) shares most of its
+// blocks, whose units are copied from it.
+let last: { doc: PmNode; units: Units } | null = null;
 
-// Built for each new document (each key typed): counted first, then written in place.
+/** The units of a document, read once for each document. */
 export function unitsOf(doc: PmNode): Units {
   const known = cache.get(doc);
   if (known) return known;
-  let count = 0;
-  doc.forEach((block) => {
-    count += isSplit(block) ? block.childCount : 1;
-  });
-  const nodes = new Array<PmNode>(count);
-  const starts = new Float64Array(count);
-  const blocks = new Int32Array(count);
-  const firsts = new Int32Array(doc.childCount + 1);
-  let at = 0;
-  doc.forEach((block, offset, rank) => {
-    firsts[rank] = at;
-    if (!isSplit(block)) {
-      nodes[at] = block;
-      starts[at] = offset;
-      blocks[at++] = rank;
-      return;
-    }
-    block.forEach((child, inner) => {
-      nodes[at] = child;
-      starts[at] = offset + 1 + inner;
-      blocks[at++] = rank;
-    });
-  });
-  firsts[doc.childCount] = count;
-  const units: Units = { count, nodes, starts, blocks, firsts };
+  const units = (last && unitsAfter(last.doc, last.units, doc)) ?? readUnits(doc);
   cache.set(doc, units);
+  last = { doc, units };
+  return units;
+}
+
+const unitsIn = (block: PmNode): number => (isSplit(block) ? block.childCount : 1);
+
+type Writable = { count: number; nodes: PmNode[]; starts: number[]; blocks: number[]; firsts: number[] };
+
+// Writes the units of the blocks [from, to) of a document, the first starting at `pos`, from
+// the unit `at` on, with their ranks unless `ranks` is false; the unit after them.
+function writeUnits(doc: PmNode, from: number, to: number, pos: number, at: number, into: Writable, ranks = true): number {
+  for (let rank = from; rank < to; rank++) {
+    const block = doc.child(rank);
+    if (ranks) into.firsts[rank] = at;
+    const put = (node: PmNode, start: number) => {
+      into.nodes[at] = node;
+      into.starts[at] = start;
+      if (ranks) into.blocks[at] = rank;
+      at++;
+    };
+    if (!isSplit(block)) put(block, pos);
+    else block.forEach((child, inner) => put(child, pos + 1 + inner));
+    pos += block.nodeSize;
+  }
+  return at;
+}
+
+/** The units of a document read from its blocks alone. */
+export function readUnits(doc: PmNode): Units {
+  const units: Writable = { count: 0, nodes: [], starts: [], blocks: [], firsts: [] };
+  units.count = writeUnits(doc, 0, doc.childCount, 0, 0, units);
+  units.firsts[doc.childCount] = units.count;
+  return units;
+}
+
+// Where a top-level block starts, by the units; the document's end past the last.
+const blockStart = (doc: PmNode, units: Units, rank: number): number =>
+  rank >= doc.childCount ? doc.content.size : units.starts[units.firsts[rank]] - (isSplitRank(units, rank) ? 1 : 0);
+
+// The units of a document from those of another that shares blocks with it at its start and
+// end: theirs are copied (moved by the change of size between), the others read; the ranks
+// are shared when each block between holds as many units as before (a key typed). Null when
+// they share too few.
+function unitsAfter(oldDoc: PmNode, old: Units, doc: PmNode): Units | null {
+  const n = doc.childCount;
+  const m = oldDoc.childCount;
+  const shared = Math.min(n, m);
+  let head = 0;
+  while (head < shared && doc.child(head) === oldDoc.child(head)) head++;
+  let tail = 0;
+  while (tail < shared - head && doc.child(n - 1 - tail) === oldDoc.child(m - 1 - tail)) tail++;
+  if (n - head - tail > n / 2) return null;
+  const start = blockStart(oldDoc, old, head);
+  const oldEnd = blockStart(oldDoc, old, m - tail);
+  let same = n === m;
+  for (let rank = head; same && rank < n - tail; rank++) same = unitsIn(doc.child(rank)) === old.firsts[rank + 1] - old.firsts[rank];
+  const prefix = old.firsts[head];
+  const suffixFrom = old.firsts[m - tail];
+  const units: Writable = same
+    ? { count: old.count, nodes: old.nodes.slice(), starts: old.starts.slice(), blocks: old.blocks as number[], firsts: old.firsts as number[] }
+    : { count: 0, nodes: old.nodes.slice(0, prefix), starts: old.starts.slice(0, prefix), blocks: old.blocks.slice(0, prefix), firsts: old.firsts.slice(0, head) };
+  // The ranks shared are left as they are: written again, they would be the same.
+  const at = writeUnits(doc, head, n - tail, start, prefix, units, !same);
+  let pos = start;
+  for (let rank = head; rank < n - tail; rank++) pos += doc.child(rank).nodeSize;
+  const shift = pos - oldEnd;
+  for (let u = suffixFrom; u < old.count; u++) {
+    const to = at + u - suffixFrom;
+    units.nodes[to] = old.nodes[u];
+    units.starts[to] = old.starts[u] + shift;
+    if (!same) units.blocks[to] = old.blocks[u] + n - m;
+  }
+  if (!same) {
+    for (let rank = n - tail; rank < n; rank++) units.firsts[rank] = old.firsts[rank - n + m] - suffixFrom + at;
+    units.count = at + old.count - suffixFrom;
+    units.firsts[n] = units.count;
+  }
   return units;
 }
 

@@ -1,7 +1,8 @@
 // The units a large document is drawn by: top-level blocks, and the items of a list or quote
 // too long to be drawn whole.
 import { describe, expect, it } from 'vitest';
-import { SPLIT_SIZE, isSplit, isSplitRank, unitAt, unitRange, unitSizes, unitsOf } from '../../src/util/drawn-units';
+import { SPLIT_SIZE, isSplit, isSplitRank, readUnits, unitAt, unitRange, unitSizes, unitsOf } from '../../src/util/drawn-units';
+import type { Editor } from '@tiptap/core';
 import { read } from './editor-fixture';
 
 const item = (i: number) => `point ${i} ${'du texte '.repeat(10)}`;
@@ -68,5 +69,30 @@ describe('drawn units', () => {
     const { count, firsts } = unitsOf(plain);
     expect([count, [...firsts]]).toEqual([3, [0, 1, 2, 3]]);
     expect(unitAt(plain, plain.content.size - 2)).toBe(2);
+  });
+});
+
+// After an edit the units are copied from those of the document before where the blocks are
+// the same: they must be those read afresh.
+describe('drawn units after an edit', () => {
+  const plain = (units: ReturnType<typeof unitsOf>) => ({ ...units, starts: [...units.starts], blocks: [...units.blocks], firsts: [...units.firsts] });
+  const listStart = (editor: Editor, item: number) => unitsOf(editor.state.doc).starts[unitsOf(editor.state.doc).firsts[1] + item];
+  it.each<[string, (editor: Editor) => void]>([
+    ['a character typed in the first paragraph', (e) => e.commands.insertContentAt(3, 'x')],
+    ['a character typed in an item of the long list', (e) => e.commands.insertContentAt(listStart(e, 40) + 3, 'x')],
+    ['an item split in two', (e) => e.chain().setTextSelection(listStart(e, 40) + 5).splitListItem('listItem').run()],
+    ['the short list grown', (e) => e.chain().setTextSelection(e.state.doc.content.size - 3).insertContent('\n').run()],
+    ['a paragraph added at the end', (e) => e.commands.insertContentAt(e.state.doc.content.size, '<p>dernier</p>')],
+    ['a paragraph added at the start', (e) => e.commands.insertContentAt(0, '<p>premier</p>')],
+    ['the long list cut short, drawn whole then', (e) => e.commands.deleteRange({ from: listStart(e, 3), to: listStart(e, 99) })],
+    ['the first two blocks gone', (e) => e.commands.deleteRange({ from: 0, to: listStart(e, 99) + 20 })],
+    ['everything replaced', (e) => e.commands.setContent('<p>un</p><p>deux</p>')],
+  ])('%s', (_, edit) => {
+    const editor = read(TEXT);
+    unitsOf(editor.state.doc);
+    edit(editor);
+    const { doc } = editor.state;
+    expect(plain(unitsOf(doc))).toEqual(plain(readUnits(doc)));
+    for (let u = 0; u < unitsOf(doc).count; u++) expect(doc.nodeAt(unitsOf(doc).starts[u])).toBe(unitsOf(doc).nodes[u]);
   });
 });
