@@ -275,6 +275,17 @@ describe('lists drawn by their items', () => {
     expect(drawn.map((i) => list().children[i].getAttribute('value'))).toEqual(drawn.map((i) => String(i + 3)));
   });
 
+  it('keeps the boxes of a task list’s drawn items, ticked as they were', () => {
+    const { editor, list, drawnItems, itemStart } = setUpList((i) => (i % 3 ? '- [ ]' : '- [x]'));
+    expect(editor.state.doc.child(450).type.name).toBe('taskList');
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(300) + 3)));
+    const drawn = drawnItems();
+    expect(drawn).toContain(300);
+    expect(drawn.length).toBeLessThan(ITEMS / 4);
+    const ticks = drawn.map((i) => list().children[i].querySelector<HTMLInputElement>('input[type=checkbox]')?.checked);
+    expect(ticks).toEqual(drawn.map((i) => i % 3 === 0));
+  });
+
   it('draws a list whole again once it is short, and the text reads the same', () => {
     const { editor, list, itemStart } = setUpList();
     editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(5) + 3)));
