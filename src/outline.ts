@@ -146,7 +146,7 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
         return;
       }
       const drawn = el.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6');
-      nestedHeadings(block, offset).forEach((pos, i) => places.push({ el: (drawn.length < count ? drawnAround(pos) : drawn[i]) ?? el, pos }));
+      nestedHeadings(block, offset).forEach((pos, i) => places.push({ el: (drawn.length < count ? drawnElementAt(pos) : drawn[i]) ?? el, pos }));
     });
     return places;
   }
@@ -168,7 +168,7 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
 
   // The element of the node at a position, or of the nearest node around it that is drawn (in a
   // block drawn in part, such as a long list drawn by its items).
-  function drawnAround(pos: number): HTMLElement | undefined {
+  function drawnElementAt(pos: number): HTMLElement | undefined {
     const $pos = editor.state.doc.resolve(pos);
     let el = editor.view.nodeDOM(pos);
     for (let depth = $pos.depth; !el && depth >= 1; depth--) el = editor.view.nodeDOM($pos.before(depth));
