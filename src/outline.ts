@@ -27,6 +27,9 @@ function headingsOf(block: PmNode): HeadingEntry[] {
   return found;
 }
 
+// Where the headings inside a block start, from the block's start.
+const nestedCache = new WeakMap<PmNode, number[]>();
+
 // Every heading at every depth (quotes, list items, table cells), in document order. The
 // headings of each top-level block are kept until the block changes, so an edit costs the
 // blocks it touched.
@@ -83,11 +86,17 @@ export interface OutlineOptions {
   layout?: () => BlockLayout | null;
 }
 
+/** A heading's element (its block's while not drawn), and where the heading starts. */
+interface HeadingPlace {
+  el: HTMLElement;
+  pos: number;
+}
+
 export interface BlockLayout {
-  /** Where an element starts below the content's top, drawn or not. */
-  topOf(element: HTMLElement): number;
+  /** Where an element starts below the content's top, drawn or not; `pos`, where its node starts. */
+  topOf(element: HTMLElement, pos?: number): number;
   /** Draws an element's surroundings so that it can be scrolled to. */
-  reveal(element: HTMLElement): void;
+  reveal(element: HTMLElement, pos?: number): void;
 }
 
 export interface Outline {
@@ -121,10 +130,10 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   let frameQueued = false;
   let idleQueued = false;
 
-  // The element of each heading, in the order of the entries. A heading in a block that is not
-  // drawn stands there as its block's element, which is empty until drawn.
-  function headingElements(): HTMLElement[] {
-    const elements: HTMLElement[] = [];
+  // The element of each heading, in the order of the entries, and where it starts. A heading in
+  // a block that is not drawn stands there as its block's element, which is empty until drawn.
+  function headingPlaces(): HeadingPlace[] {
+    const places: HeadingPlace[] = [];
     const blocks = editor.view.dom.children;
     editor.state.doc.forEach((block, offset, rank) => {
       const count = headingsOf(block).length;
@@ -132,10 +141,38 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
       let el = blocks[rank] as (HTMLElement & { pmViewDesc?: { node?: PmNode } }) | undefined;
       if (!el || el.pmViewDesc?.node !== block) el = (editor.view.nodeDOM(offset) as HTMLElement | null) ?? undefined;
       if (!el) return;
-      const inner = block.type.name === 'heading' ? [el] : el.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6');
-      for (let i = 0; i < count; i++) elements.push(inner[i] ?? el);
+      if (block.type.name === 'heading') {
+        places.push({ el, pos: offset });
+        return;
+      }
+      const drawn = el.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6');
+      nestedHeadings(block, offset).forEach((pos, i) => places.push({ el: (drawn.length < count ? drawnElementAt(pos) : drawn[i]) ?? el, pos }));
     });
-    return elements;
+    return places;
+  }
+
+  // Where the headings inside a block start.
+  function nestedHeadings(block: PmNode, offset: number): number[] {
+    let found = nestedCache.get(block);
+    if (!found) {
+      const inner: number[] = [];
+      block.descendants((node, pos) => {
+        if (node.type.name !== 'heading') return true;
+        inner.push(1 + pos);
+        return false;
+      });
+      nestedCache.set(block, (found = inner));
+    }
+    return found.map((pos) => offset + pos);
+  }
+
+  // The element of the node at a position, or of the nearest node around it that is drawn (in a
+  // block drawn in part, such as a long list drawn by its items).
+  function drawnElementAt(pos: number): HTMLElement | undefined {
+    const $pos = editor.state.doc.resolve(pos);
+    let el = editor.view.nodeDOM(pos);
+    for (let depth = $pos.depth; !el && depth >= 1; depth--) el = editor.view.nodeDOM($pos.before(depth));
+    return (el as HTMLElement | null) ?? undefined;
   }
 
   function markActive(): void {
@@ -145,11 +182,11 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   }
 
   function scrollToHeading(index: number): void {
-    const heading = headingElements()[index];
+    const heading = headingPlaces()[index];
     if (!heading) return;
-    options.layout?.()?.reveal(heading);
+    options.layout?.()?.reveal(heading.el, heading.pos);
     // Drawn, the heading is an element of its own.
-    (heading.isConnected && heading.getClientRects().length ? heading : headingElements()[index])?.scrollIntoView({ block: 'start', behavior: 'smooth' });
+    (heading.el.isConnected && heading.el.getClientRects().length ? heading.el : headingPlaces()[index]?.el)?.scrollIntoView({ block: 'start', behavior: 'smooth' });
   }
 
   function toggleKey(key: string): void {
@@ -216,9 +253,9 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
 
   function readTops(): number[] {
     const layout = options.layout?.();
-    if (layout) return headingElements().map((h) => layout.topOf(h));
+    if (layout) return headingPlaces().map((h) => layout.topOf(h.el, h.pos));
     const contentTop = editor.view.dom.getBoundingClientRect().top;
-    return headingElements().map((h) => h.getBoundingClientRect().top - contentTop);
+    return headingPlaces().map((h) => h.el.getBoundingClientRect().top - contentTop);
   }
 
   function computeActive(): void {

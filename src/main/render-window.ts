@@ -1,4 +1,6 @@
-// Large documents: the page draws only the top-level blocks near the view.
+// Large documents: the page draws only the top-level blocks near the view, and of a list or
+// quote too long to be drawn whole (see drawn-units) only the items near the view: what follows
+// says "block" for either, the units the drawn range counts.
 //
 // A block off screen is not laid out at all: it is an empty element, hidden, whose content is
 // built only when it comes near the view (print draws every block first). The room it would
@@ -9,14 +11,16 @@
 // that come or go, and the caret's block is always drawn. While scrolling, the range follows
 // the view a few blocks per frame (see nextDrawn), a jump drawing the blocks in view first; its
 // margins grow to their full size while the view rests. A drawn block in view keeps its place
-// on screen when the range moves.
+// on screen when the range moves. The room of a list's undrawn items is kept as padding on the
+// list's element.
 import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { FRAME_STEP, IDLE_STEP, blockRange, blockSizes, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { FRAME_STEP, IDLE_STEP, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { whenIdle } from '../util/idle';
-import { DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
+import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -26,11 +30,14 @@ export const DRAWN_CLASS = 'drawn';
 export const LARGE_CLASS = 'large-doc';
 /** Also the class of a drawn block outside the range: it holds an end of the selection. */
 export const APART_CLASS = 'drawn-apart';
+/** Also the class of a top-level block drawn by its items. */
+export const PART_CLASS = 'drawn-part';
 
 type Range = [number, number];
+type ViewElement = HTMLElement & { pmViewDesc?: { node?: PmNode } };
 
 interface WindowState {
-  /** Ranks (from 0) of the first and last drawn block; null when every block is drawn. */
+  /** Ranks (from 0) of the first and last drawn unit; null when every block is drawn. */
   range: Range | null;
   decorations: DrawnDecorations | null;
   /** Whether a block is drawn apart from the range. */
@@ -46,16 +53,19 @@ export const renderWindowKey = new PluginKey<WindowState>('renderWindow');
 const EVERYTHING = 'renderWindowEverything';
 
 export interface RenderWindow {
-  /** The drawn range, as first and last rank (from 1); null when every block is drawn. */
+  /** The drawn range, as first and last unit (from 1); null when every block is drawn. */
   range(): [number, number] | null;
   /** After a load or a tab switch: the size class and the padding of the state shown. */
   refresh(): void;
   /** After a change: follows the document across the size threshold. */
   sync(): void;
-  /** Where an element of the document starts, below the content's top, drawn or not. */
-  topOf(element: HTMLElement): number;
-  /** Draws the blocks around an element's block, so that it can be scrolled to. */
-  reveal(element: HTMLElement): void;
+  /**
+   * Where an element of the document starts, below the content's top, drawn or not; `pos`,
+   * where its node starts, places a node inside an undrawn block drawn by its items.
+   */
+  topOf(element: HTMLElement, pos?: number): number;
+  /** Draws the blocks around an element's block (or `pos`'s item), so that it can be scrolled to. */
+  reveal(element: HTMLElement, pos?: number): void;
   /** Draws every block (printing), or again only those near the view. */
   drawEverything(on: boolean): void;
 }
@@ -68,24 +78,70 @@ const clampRange = (first: number, last: number, count: number): Range => [
 /** The rank of the top-level block holding a position. */
 export const rankAt = (doc: PmNode, pos: number): number => doc.resolve(Math.max(0, Math.min(pos, doc.content.size))).index(0);
 
-const drawnDecoration = (from: number, to: number) => Decoration.node(from, to, { class: DRAWN_CLASS }, DRAWN_SPEC);
+type Marked = { from: number; to: number; attrs: Record<string, string>; spec: object };
+
+const mark = (from: number, to: number, cls: string, spec: object, more: Record<string, string> = {}): Marked => ({ from, to, attrs: { ...more, class: cls }, spec });
+const apartMark = (from: number, to: number, cls: string, spec: object, top: number, more: Record<string, string> = {}): Marked =>
+  mark(from, to, `${cls} ${APART_CLASS}`, spec, { ...more, style: `top: ${top}px` });
+const decoration = (m: Marked, shift = 0) => Decoration.node(m.from + shift, m.to + shift, m.attrs, m.spec);
+
+/** Where a unit drawn apart goes: its top below the content's top, and its block's. */
+export interface ApartPlace {
+  top: number;
+  blockTop: number;
+}
+
+// The items of a block drawn by its items: those of the range, and apart from it those that hold
+// an end of the selection (out of the flow of their list, or of the list drawn apart itself).
+// Positions from the block's content start. An ordered list's hidden items are not counted by
+// the browser: each drawn item carries its number.
+function markItems(doc: PmNode, rank: number, range: Range, apart: Map<number, ApartPlace>, listApart: boolean): Marked[] {
+  const units = unitsOf(doc);
+  const block = doc.child(rank);
+  const first = units.firsts[rank];
+  const base = units.starts[first];
+  const start = block.type.name === 'orderedList' ? Number(block.attrs.start ?? 1) : null;
+  const marked: Marked[] = [];
+  for (let u = first; u < units.firsts[rank + 1]; u++) {
+    const from = units.starts[u] - base;
+    const to = from + units.nodes[u].nodeSize;
+    const number: Record<string, string> = start === null ? {} : { value: String(start + u - first) };
+    const place = apart.get(u);
+    if (u >= range[0] && u <= range[1]) marked.push(mark(from, to, DRAWN_CLASS, DRAWN_SPEC, number));
+    else if (place) marked.push(apartMark(from, to, DRAWN_CLASS, DRAWN_SPEC, listApart ? place.top - place.blockTop : place.top, number));
+  }
+  return marked;
+}
 
 // The blocks of the range, and apart from it the blocks that hold the ends of the selection: a
 // focused editor's selection must stay in drawn text. A block apart is drawn out of the flow, at
-// the place its room would take, so the padding around the range stays as it is.
-function decorate(doc: PmNode, range: Range, apart: Map<number, number>): DrawnDecorations {
-  const decorations: Decoration[] = [];
-  let pos = 0;
-  const last = Math.max(range[1], ...apart.keys());
-  for (let i = 0; i <= last && i < doc.childCount; i++) {
-    const size = doc.child(i).nodeSize;
-    if (i >= range[0] && i <= range[1]) decorations.push(drawnDecoration(pos, pos + size));
-    else if (apart.has(i)) {
-      decorations.push(Decoration.node(pos, pos + size, { class: `${DRAWN_CLASS} ${APART_CLASS}`, style: `top: ${apart.get(i)}px` }, DRAWN_SPEC));
-    }
-    pos += size;
+// the place its room would take, so the padding around the range stays as it is. A block drawn
+// by its items is marked as such, and its items inside it.
+function decorate(doc: PmNode, range: Range, apart: Map<number, ApartPlace>): DrawnDecorations {
+  const units = unitsOf(doc);
+  const blockTops = new Map<number, number>();
+  for (let r = units.blocks[range[0]]; r <= units.blocks[range[1]]; r++) blockTops.set(r, 0);
+  for (const [unit, place] of apart) blockTops.set(units.blocks[unit], place.blockTop);
+  const list: Decoration[] = [];
+  const all: Decoration[] = [];
+  const inner = new Map<number, DrawnDecorations>();
+  for (const rank of [...blockTops.keys()].sort((a, b) => a - b)) {
+    const first = units.firsts[rank];
+    const size = doc.child(rank).nodeSize;
+    const split = isSplitRank(units, rank);
+    const pos = split ? units.starts[first] - 1 : units.starts[first];
+    const inRange = units.firsts[rank + 1] - 1 >= range[0] && first <= range[1];
+    const spec = split ? DRAWN_PART_SPEC : DRAWN_SPEC;
+    const cls = split ? `${DRAWN_CLASS} ${PART_CLASS}` : DRAWN_CLASS;
+    const own = decoration(inRange ? mark(pos, pos + size, cls, spec) : apartMark(pos, pos + size, cls, spec, blockTops.get(rank)!));
+    list.push(own);
+    all.push(own);
+    if (!split) continue;
+    const items = markItems(doc, rank, range, apart, !inRange);
+    inner.set(pos, new DrawnDecorations(doc.child(rank), items.map((m) => decoration(m))));
+    all.push(...items.map((m) => decoration(m, pos + 1)));
   }
-  return new DrawnDecorations(doc, decorations);
+  return new DrawnDecorations(doc, list, inner, all);
 }
 
 const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !!b && a[0] === b[0] && a[1] === b[1]);
@@ -95,21 +151,22 @@ const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !
 function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState, everything: boolean): Range | null {
   const { doc } = state;
   if (everything || !isLargeDocument(doc)) return null;
+  const { count } = unitsOf(doc);
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
-  let range = asked ? clampRange(asked[0], asked[1], doc.childCount) : before ? clampRange(before[0], before[1], doc.childCount) : drawnAround(0, doc.childCount, blockSizes(doc));
+  let range = asked ? clampRange(asked[0], asked[1], count) : before ? clampRange(before[0], before[1], count) : drawnAround(0, count, unitSizes(doc));
   if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
-    const head = rankAt(doc, state.selection.head);
+    const head = unitAt(doc, state.selection.head);
     // A change away from a caret the view had left (a replace-all from the search bar) keeps
     // the range with the view: the caret's block is drawn apart.
-    const away = !!before && tr.docChanged && !tr.scrolledIntoView && rankAt(old.doc, old.selection.head) === head;
-    if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, doc.childCount, blockSizes(doc));
+    const away = !!before && tr.docChanged && !tr.scrolledIntoView && unitAt(old.doc, old.selection.head) === head;
+    if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, count, unitSizes(doc));
   }
   return range;
 }
 
 interface PluginHooks {
-  /** The ranks of the blocks holding the ends of the selection outside the range, with their tops. */
-  apart(state: EditorState, range: Range): Map<number, number>;
+  /** The units holding the ends of the selection outside the range, with their places. */
+  apart(state: EditorState, range: Range): Map<number, ApartPlace>;
   view(editorView: EditorView): { update(view: EditorView, prev: EditorState): void; destroy(): void };
 }
 
@@ -129,19 +186,20 @@ function changesOutside(tr: Transaction, span: [number, number]): boolean {
 }
 
 function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
-  const make = (state: EditorState, range: Range | null, apart: Map<number, number>, layout: number, everything: boolean): WindowState => ({
+  const make = (state: EditorState, range: Range | null, apart: Map<number, ApartPlace>, layout: number, everything: boolean): WindowState => ({
     range,
     decorations: range ? decorate(state.doc, range, apart) : null,
     apart: apart.size > 0,
     layout,
     everything,
   });
-  const apartOf = (state: EditorState, range: Range | null) => (range ? hooks.apart(state, range) : new Map<number, number>());
+  const apartOf = (state: EditorState, range: Range | null) => (range ? hooks.apart(state, range) : new Map<number, ApartPlace>());
   return new Plugin<WindowState>({
     key: renderWindowKey,
     state: {
       init: (_, state) => {
-        const range = isLargeDocument(state.doc) ? drawnAround(rankAt(state.doc, state.selection.head), state.doc.childCount, blockSizes(state.doc)) : null;
+        const { doc } = state;
+        const range = isLargeDocument(doc) ? drawnAround(unitAt(doc, state.selection.head), unitsOf(doc).count, unitSizes(doc)) : null;
         return make(state, range, apartOf(state, range), 0, false);
       },
       apply: (tr, value, old, state) => {
@@ -157,7 +215,7 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
         let layout = value.layout;
         if (!kept) layout++;
         else if (tr.docChanged) {
-          const outside = !range || value.apart || apart.size > 0 || old.doc.childCount !== state.doc.childCount || changesOutside(tr, blockRange(old.doc, range[0], range[1]));
+          const outside = !range || value.apart || apart.size > 0 || unitsOf(old.doc).count !== unitsOf(state.doc).count || changesOutside(tr, unitRange(old.doc, range[0], range[1]));
           if (outside) layout++;
         }
         return make(state, range, apart, layout, everything);
@@ -184,6 +242,8 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
 }
 
 const BLOCK_MARGIN_PX = 10;
+// Between the items of a list: their paragraphs' margins.
+const ITEM_MARGIN_PX = 4;
 // The view rests once it has not moved for this long; idle time comes within this wait.
 const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
@@ -204,27 +264,37 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   const content = () => editor.view.dom as HTMLElement;
   const stateRange = (state: EditorState = editor.state) => renderWindowKey.getState(state)?.range ?? null;
 
-  // The blocks of a document as the sums need them, by rank: their sizes, and their heights
-  // where known (NaN elsewhere), read once for each document.
-  type Figures = { doc: PmNode; sizes: Float64Array; known: Float64Array };
+  // The units of a document as the sums need them, by rank: their sizes, the room between
+  // them, and their heights where known (NaN elsewhere), read once for each document.
+  type Figures = { doc: PmNode; nodes: readonly PmNode[]; sizes: Float64Array; margins: Float64Array; known: Float64Array };
   let figures: Figures | null = null;
+  const marginIn = (units: Units, unit: number): number => (isSplitRank(units, units.blocks[unit]) ? ITEM_MARGIN_PX : BLOCK_MARGIN_PX);
+  const marginOf = (doc: PmNode, unit: number): number => marginIn(unitsOf(doc), unit);
+  function readFigures(figures: Figures, units: Units, unit: number): void {
+    const node = units.nodes[unit];
+    figures.sizes[unit] = node.nodeSize;
+    figures.margins[unit] = marginIn(units, unit);
+    figures.known[unit] = heights.get(node) ?? NaN;
+  }
   function figuresOf(doc: PmNode): Figures {
     if (figures?.doc === doc) return figures;
-    const sizes = new Float64Array(doc.childCount);
-    const known = new Float64Array(doc.childCount);
-    doc.forEach((node, _, rank) => {
-      sizes[rank] = node.nodeSize;
-      known[rank] = heights.get(node) ?? NaN;
-    });
-    return (figures = { doc, sizes, known });
+    const units = unitsOf(doc);
+    const { count, nodes } = units;
+    // After an edit that left the units as they were, only the units whose node changed are read.
+    const before = figures?.nodes.length === count ? figures : null;
+    const next: Figures = before
+      ? { ...before, doc, nodes }
+      : { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
+    for (let u = 0; u < count; u++) if (!before || before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+    return (figures = next);
   }
 
-  function rememberHeight(doc: PmNode, rank: number, height: number): void {
-    const node = doc.child(rank);
+  function rememberHeight(doc: PmNode, unit: number, height: number): void {
+    const node = unitsOf(doc).nodes[unit];
     heights.set(node, height);
-    measuredHeight += height - BLOCK_MARGIN_PX;
+    measuredHeight += height - marginOf(doc, unit);
     measuredSize += node.nodeSize;
-    if (figures?.doc === doc) figures.known[rank] = height;
+    if (figures?.doc === doc) figures.known[unit] = height;
   }
 
   // The room above each block, summed once for a document and the heights known: the outline
@@ -232,12 +302,12 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   let roomAbove: { doc: PmNode; measuredSize: number; sums: Float64Array } | null = null;
   function roomsOf(doc: PmNode): Float64Array {
     if (roomAbove?.doc === doc && roomAbove.measuredSize === measuredSize) return roomAbove.sums;
-    const { sizes, known } = figuresOf(doc);
+    const { sizes, margins, known } = figuresOf(doc);
     const perSize = measuredSize > 0 ? measuredHeight / measuredSize : DEFAULT_PX_PER_SIZE;
     const sums = roomAbove?.sums.length === sizes.length + 1 ? roomAbove.sums : new Float64Array(sizes.length + 1);
     for (let i = 0; i < sizes.length; i++) {
       const height = known[i];
-      sums[i + 1] = sums[i] + (height === height ? height : BLOCK_MARGIN_PX + sizes[i] * perSize);
+      sums[i + 1] = sums[i] + (height === height ? height : margins[i] + sizes[i] * perSize);
     }
     roomAbove = { doc, measuredSize, sums };
     return sums;
@@ -254,17 +324,29 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     return Math.max(0, hi);
   }
 
-  // Room of the blocks of ranks [from, to).
+  // Room of the units [from, to).
   function room(doc: PmNode, from: number, to: number): number {
     const sums = roomsOf(doc);
-    const clamp = (rank: number) => Math.max(0, Math.min(rank, doc.childCount));
+    const clamp = (unit: number) => Math.max(0, Math.min(unit, sums.length - 1));
     return Math.max(0, sums[clamp(to)] - sums[clamp(from)]);
   }
 
-  // The element of a drawn block, when the view's children are the document's blocks in order.
+  // The element of a drawn top-level block, when the view's children are the document's blocks
+  // in order.
   function blockElement(doc: PmNode, rank: number): HTMLElement | null {
-    const el = content().children[rank] as (HTMLElement & { pmViewDesc?: { node?: PmNode } }) | undefined;
+    const el = content().children[rank] as ViewElement | undefined;
     return el && el.pmViewDesc?.node === doc.child(rank) ? el : null;
+  }
+
+  // The element of a drawn unit: a block's, or an item's in its block's (a list's items are
+  // its element's children).
+  function unitElement(doc: PmNode, unit: number): HTMLElement | null {
+    const units = unitsOf(doc);
+    const rank = units.blocks[unit];
+    const block = blockElement(doc, rank);
+    if (!block || !isSplitRank(units, rank)) return block;
+    const el = block.children[unit - units.firsts[rank]] as ViewElement | undefined;
+    return el && el.pmViewDesc?.node === units.nodes[unit] ? el : null;
   }
 
   const offsetIn = (el: Element): number => el.getBoundingClientRect().top - content().getBoundingClientRect().top;
@@ -278,7 +360,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     const { doc } = editor.state;
     const range = stateRange();
     if (!range || !scroller.isConnected) return null;
-    const el = blockElement(doc, Math.max(range[0], Math.min(range[1], rankAtHeight(Math.max(0, viewTopIn())))));
+    const el = unitElement(doc, Math.max(range[0], Math.min(range[1], unitAtHeight(Math.max(0, viewTopIn())))));
     return el && el.getClientRects().length ? { el, top: el.getBoundingClientRect().top } : null;
   }
 
@@ -289,43 +371,76 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   }
 
   // What the padding was last set for: a change inside the range leaves it as it is.
-  let padded: { layout: number; range: Range | null } | null = null;
+  let paddedFor: { layout: number; range: Range | null } | null = null;
+
+  // The elements of the blocks drawn by their items that have padding for their undrawn items.
+  let padded = new Set<HTMLElement>();
+
+  // Sets an element's padding; whether it changed.
+  function pad(el: HTMLElement, top: string, bottom: string): boolean {
+    if (el.style.paddingTop === top && el.style.paddingBottom === bottom) return false;
+    el.style.paddingTop = top;
+    el.style.paddingBottom = bottom;
+    return true;
+  }
+
+  // The padding of the range's end blocks drawn by their items: the room of their undrawn items
+  // before and after the range (none for a block within it).
+  function padParts(doc: PmNode, range: Range | null): boolean {
+    const now = new Map<HTMLElement, [number, number]>();
+    if (range) {
+      const units = unitsOf(doc);
+      for (const rank of new Set([units.blocks[range[0]], units.blocks[range[1]]])) {
+        const el = isSplitRank(units, rank) ? blockElement(doc, rank) : null;
+        if (el) now.set(el, [room(doc, units.firsts[rank], range[0]), room(doc, range[1] + 1, units.firsts[rank + 1])]);
+      }
+    }
+    let changed = false;
+    for (const el of padded) {
+      if (now.has(el)) continue;
+      el.style.removeProperty('padding-top');
+      el.style.removeProperty('padding-bottom');
+      changed = true;
+    }
+    for (const [el, [top, bottom]] of now) changed = pad(el, `${top}px`, `${bottom}px`) || changed;
+    padded = new Set(now.keys());
+    return changed;
+  }
 
   function applyPadding(state: EditorState, anchor: { el: HTMLElement; top: number } | null = null): void {
     paddingStale = false;
     const dom = content();
     const range = stateRange(state);
-    padded = { layout: renderWindowKey.getState(state)?.layout ?? 0, range };
+    paddedFor = { layout: renderWindowKey.getState(state)?.layout ?? 0, range };
     const large = !!range && !printing;
     scroller.classList.toggle(LARGE_CLASS, !!range);
+    const { doc } = state;
+    const parts = padParts(doc, large ? range : null);
     if (!large) {
       dom.style.removeProperty('padding-top');
       dom.style.removeProperty('padding-bottom');
       return;
     }
-    const { doc } = state;
-    const top = `${room(doc, 0, range[0])}px`;
-    const bottom = `calc(60vh + ${room(doc, range[1] + 1, doc.childCount)}px)`;
-    if (dom.style.paddingTop === top && dom.style.paddingBottom === bottom) return;
-    dom.style.paddingTop = top;
-    dom.style.paddingBottom = bottom;
-    keepAnchor(anchor);
+    const units = unitsOf(doc);
+    const top = `${room(doc, 0, units.firsts[units.blocks[range[0]]])}px`;
+    const bottom = `calc(60vh + ${room(doc, units.firsts[units.blocks[range[1]] + 1], units.count)}px)`;
+    if (pad(dom, top, bottom) || parts) keepAnchor(anchor);
   }
 
-  // Remembers the heights of the drawn blocks not measured yet, from the distance between
+  // Remembers the heights of the drawn units not measured yet, from the distance between
   // consecutive tops; whether it learned any.
   function learnHeights(): boolean {
     const { doc } = editor.state;
     const range = stateRange();
     if (!range) return false;
+    const { nodes } = unitsOf(doc);
     let learned = false;
     for (let i = range[0]; i < range[1]; i++) {
-      const node = doc.child(i);
-      if (heights.has(node)) continue;
-      const el = blockElement(doc, i);
-      const next = el && blockElement(doc, i + 1);
+      if (heights.has(nodes[i])) continue;
+      const el = unitElement(doc, i);
+      const next = el && unitElement(doc, i + 1);
       if (!el || !next) continue;
-      const height = next.offsetTop - el.offsetTop;
+      const height = next.getBoundingClientRect().top - el.getBoundingClientRect().top;
       if (height < 0) continue;
       rememberHeight(doc, i, height);
       learned = true;
@@ -333,24 +448,25 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     return learned;
   }
 
-  // The rank of the block at a height below the content's top: among the drawn blocks by their
-  // layout, elsewhere by the remembered and estimated heights.
-  function rankAtHeight(y: number): number {
+  // The unit at a height below the content's top: among the drawn units by their layout,
+  // elsewhere by the remembered and estimated heights.
+  function unitAtHeight(y: number): number {
     const { doc } = editor.state;
     const range = stateRange();
-    const first = range && blockElement(doc, range[0]);
-    const last = range && blockElement(doc, range[1]);
+    const first = range && unitElement(doc, range[0]);
+    const last = range && unitElement(doc, range[1]);
     const sums = roomsOf(doc);
-    if (!range || !first || !last) return rankAtRoom(sums, y, 0, doc.childCount - 1);
+    const end = sums.length - 2;
+    if (!range || !first || !last) return rankAtRoom(sums, y, 0, end);
     const drawnTop = offsetIn(first);
     const drawnBottom = offsetIn(last) + last.offsetHeight;
     if (y < drawnTop) return rankAtRoom(sums, y - drawnTop + sums[range[0]], 0, range[0] - 1);
-    if (y >= drawnBottom) return rankAtRoom(sums, y - drawnBottom + sums[range[1] + 1], range[1] + 1, doc.childCount - 1);
+    if (y >= drawnBottom) return rankAtRoom(sums, y - drawnBottom + sums[range[1] + 1], range[1] + 1, end);
     let lo = range[0];
     let hi = range[1];
     while (lo < hi) {
       const mid = (lo + hi + 1) >> 1;
-      const el = blockElement(doc, mid);
+      const el = unitElement(doc, mid);
       if (el && offsetIn(el) <= y) lo = mid;
       else hi = mid - 1;
     }
@@ -365,9 +481,9 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (learnHeights()) paddingStale = true;
     const anchor = viewAnchor();
     const viewTop = Math.max(0, viewTopIn());
-    const view: Range = [rankAtHeight(viewTop), rankAtHeight(viewTop + scroller.clientHeight)];
+    const view: Range = [unitAtHeight(viewTop), unitAtHeight(viewTop + scroller.clientHeight)];
     const { doc } = editor.state;
-    const next = nextDrawn(range, view, doc.childCount, step, blockSizes(doc));
+    const next = nextDrawn(range, view, unitsOf(doc).count, step, unitSizes(doc));
     if (same(next, range)) return false;
     pendingAnchor = anchor;
     editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, next).setMeta('addToHistory', false));
@@ -426,16 +542,19 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (same(range, shownRange)) return;
     shownRange = range;
     // The search highlights follow the drawn range.
-    const searchRange = range ? blockRange(state.doc, range[0], range[1]) : null;
+    const searchRange = range ? unitRange(state.doc, range[0], range[1]) : null;
     queueMicrotask(() => editor.commands.setSearchShown(searchRange));
   }
 
-  function apartEnds(state: EditorState, range: Range): Map<number, number> {
+  function apartEnds(state: EditorState, range: Range): Map<number, ApartPlace> {
     const { doc, selection } = state;
-    const apart = new Map<number, number>();
+    const units = unitsOf(doc);
+    const apart = new Map<number, ApartPlace>();
     for (const end of [selection.anchor, selection.head]) {
-      const rank = rankAt(doc, end);
-      if ((rank < range[0] || rank > range[1]) && !apart.has(rank)) apart.set(rank, room(doc, 0, rank));
+      const unit = unitAt(doc, end);
+      if ((unit < range[0] || unit > range[1]) && !apart.has(unit)) {
+        apart.set(unit, { top: room(doc, 0, unit), blockTop: room(doc, 0, units.firsts[units.blocks[unit]]) });
+      }
     }
     return apart;
   }
@@ -454,7 +573,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         }
         const now = renderWindowKey.getState(view.state);
         const before = renderWindowKey.getState(prev);
-        if (now?.layout !== before?.layout || !range !== !stateRange(prev)) applyPadding(view.state, pendingAnchor);
+        const partLost = [...padded].some((el) => !el.isConnected);
+        if (now?.layout !== before?.layout || !range !== !stateRange(prev) || partLost) applyPadding(view.state, pendingAnchor);
         // The next frame measures the blocks drawn and grows the margins.
         if (range && !same(range, stateRange(prev))) schedule();
         // Below the size of a large document, the blocks left empty are built again.
@@ -463,7 +583,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       },
       // Views built again come with a state of their own (a document read, a tab shown).
       destroy: () => {
-        padded = null;
+        paddedFor = null;
       },
     }) }),
   );
@@ -495,17 +615,36 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     applyPadding(editor.state);
   });
 
-  function rankOf(element: HTMLElement): number {
+  // The unit of an element of the document: its top-level block's, or in a block drawn by its
+  // items that of its item (of `pos` when the element is the block's); -1 for an element
+  // outside the document.
+  function unitOf(element: HTMLElement, pos?: number): number {
     let block: Element | null = element;
-    while (block && block.parentElement !== content()) block = block.parentElement;
+    let item: Element | null = null;
+    while (block && block.parentElement !== content()) {
+      item = block;
+      block = block.parentElement;
+    }
     if (!block) return -1;
     if (!blockRanks) {
       blockRanks = new Map();
       let rank = 0;
       for (let el = content().firstElementChild; el; el = el.nextElementSibling) blockRanks.set(el, rank++);
     }
-    return blockRanks.get(block) ?? -1;
+    const rank = blockRanks.get(block);
+    if (rank === undefined) return -1;
+    const units = unitsOf(editor.state.doc);
+    const first = units.firsts[rank];
+    if (!isSplitRank(units, rank)) return first;
+    if (!item && pos !== undefined) return unitAt(editor.state.doc, pos);
+    const index = item ? Array.prototype.indexOf.call(block.children, item) : 0;
+    return first + Math.max(0, Math.min(index, units.firsts[rank + 1] - first - 1));
   }
+
+  // Whether an element stands for itself on screen: not a block drawn in part standing for a
+  // node at `pos` in it, which may be in an undrawn item.
+  const laidOut = (element: HTMLElement, pos?: number): boolean =>
+    element.getClientRects().length > 0 && !(pos !== undefined && element.classList.contains(PART_CLASS));
 
   return {
     range: () => {
@@ -521,19 +660,20 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       // The sums behind the padding are read again for each new document: skipped while no
       // block outside the range changed.
       const now = renderWindowKey.getState(editor.state);
-      if (!paddingStale && !printing && padded && now?.layout === padded.layout && same(now.range, padded.range)) return;
+      if (!paddingStale && !printing && paddedFor && now?.layout === paddedFor.layout && same(now.range, paddedFor.range)) return;
       applyPadding(editor.state);
     },
-    topOf: (element) => {
-      if (element.getClientRects().length) return offsetIn(element);
-      const rank = rankOf(element);
-      return rank < 0 ? 0 : room(editor.state.doc, 0, rank);
+    topOf: (element, pos) => {
+      if (laidOut(element, pos)) return offsetIn(element);
+      const unit = unitOf(element, pos);
+      return unit < 0 ? 0 : room(editor.state.doc, 0, unit);
     },
-    reveal: (element) => {
-      if (element.getClientRects().length) return;
-      const rank = rankOf(element);
-      if (rank < 0) return;
-      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(rank, editor.state.doc.childCount, blockSizes(editor.state.doc))).setMeta('addToHistory', false));
+    reveal: (element, pos) => {
+      if (laidOut(element, pos)) return;
+      const unit = unitOf(element, pos);
+      if (unit < 0) return;
+      const { doc } = editor.state;
+      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, drawnNear(unit, unitsOf(doc).count, unitSizes(doc))).setMeta('addToHistory', false));
     },
     drawEverything,
   };

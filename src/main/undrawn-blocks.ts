@@ -1,16 +1,21 @@
 // The top-level blocks of a large document that are not drawn are empty elements: a block's
-// content is built when it comes near the view and dropped when it leaves. The page then holds
-// the elements of the drawn blocks only, and the browser's own walks over the editor (its text
-// for input methods on every key press, styles, the first drawing of a document read) stay short.
+// content is built when it comes near the view and dropped when it leaves. So are the items of
+// a list drawn by its items (see drawn-units). The page then holds the elements of the drawn
+// parts only, and the browser's own walks over the editor (its text for input methods on every
+// key press, styles, the first drawing of a document read) stay short.
 import { DOMSerializer, type DOMOutputSpec, type Node as PmNode } from '@tiptap/pm/model';
 import type { EditorState } from '@tiptap/pm/state';
 import type { Mapping } from '@tiptap/pm/transform';
 import { DecorationSet, type Decoration, type DecorationSource, type EditorView, type NodeView, type NodeViewConstructor } from '@tiptap/pm/view';
+import { unitsOf } from '../util/drawn-units';
 
 /** The data carried by the decorations that mark a block as drawn. */
 export const DRAWN_SPEC = { drawn: true };
+/** The same, for a top-level block drawn by its items: the items carry their own. */
+export const DRAWN_PART_SPEC = { drawn: true, part: true };
 
-const isDrawnBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_SPEC);
+const isDrawnBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_SPEC || d.spec === DRAWN_PART_SPEC);
+const isPartBy = (decorations: readonly Decoration[]): boolean => decorations.some((d) => d.spec === DRAWN_PART_SPEC);
 
 // What the editor's drawing asks of a decoration besides its public interface.
 interface DecorationInternals {
@@ -18,14 +23,18 @@ interface DecorationInternals {
 }
 
 /**
- * The decorations that mark top-level blocks as drawn, in document order. None reaches inside a
- * block, so the editor's questions are answered from the list: a plain set is built by looking
- * through all of its decorations for each of the document's blocks, at every move of the range.
+ * The decorations that mark top-level blocks as drawn, in document order, and inside a block
+ * drawn by its items those of the items (`inner`, by the block's offset; `all` holds every one
+ * at its place in the document). None reaches deeper, so the editor's questions are answered
+ * from the lists: a plain set is built by looking through all of its decorations for each of
+ * the document's blocks, at every move of the range.
  */
 export class DrawnDecorations implements DecorationSource {
   constructor(
     private readonly doc: PmNode,
     readonly list: readonly Decoration[],
+    private readonly inner: ReadonlyMap<number, DrawnDecorations> = new Map(),
+    private readonly all: readonly Decoration[] = list,
   ) {}
   // Read by the editor when this source is grouped with other plugins' decorations.
   get members(): DecorationSource[] {
@@ -34,18 +43,18 @@ export class DrawnDecorations implements DecorationSource {
   map(mapping: Mapping, node: PmNode): DecorationSource {
     return this.asSet().map(mapping, node);
   }
-  forChild(): DecorationSource {
-    return DecorationSet.empty;
+  forChild(offset: number): DecorationSource {
+    return this.inner.get(offset) ?? DecorationSet.empty;
   }
   forEachSet(f: (set: DecorationSet) => void): void {
     f(this.asSet());
   }
   eq(other: unknown): boolean {
     if (!(other instanceof DrawnDecorations)) return false;
-    if (other.list === this.list) return true;
-    return other.list.length === this.list.length && this.list.every((d, i) => (d as unknown as DecorationInternals).eq(other.list[i]));
+    if (other.all === this.all) return true;
+    return other.all.length === this.all.length && this.all.every((d, i) => (d as unknown as DecorationInternals).eq(other.all[i]));
   }
-  // The decorations of the document's own children: the only node the editor asks about.
+  // The decorations of the node's own children: the only ones the editor asks about.
   locals(): readonly Decoration[] {
     return this.list;
   }
@@ -53,7 +62,7 @@ export class DrawnDecorations implements DecorationSource {
     return this.list;
   }
   private asSet(): DecorationSet {
-    return DecorationSet.create(this.doc, [...this.list]);
+    return DecorationSet.create(this.doc, [...this.all]);
   }
 }
 
@@ -75,6 +84,19 @@ function isTopLevel(doc: PmNode, node: PmNode, pos: number): boolean {
     else hi = mid - 1;
   }
   return starts[lo] === pos && doc.child(lo) === node;
+}
+
+// Whether a node is a child of a top-level block drawn by its items.
+function isItemUnit(doc: PmNode, node: PmNode, pos: number): boolean {
+  const { starts, nodes, count } = unitsOf(doc);
+  let lo = 0;
+  let hi = count - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= pos) lo = mid;
+    else hi = mid - 1;
+  }
+  return starts[lo] === pos && nodes[lo] === node;
 }
 
 // An undrawn block: the element the block's own drawing starts with, empty and hidden by the
@@ -101,13 +123,22 @@ function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorSta
   };
 }
 
-// A drawn top-level block as the editor would draw it, which is built again (empty) when it is
-// no longer drawn.
-function leavesWhenUndrawn(made: NodeView, node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
+// A drawn top-level block (or item) as the editor would draw it, which is built again (empty)
+// when it is no longer drawn, and built again too when it starts or stops being drawn by its
+// items (its children are then made anew, empty or not). The padding that keeps the room of a
+// list's undrawn items is set on its element by the page's script, not read back as an edit.
+function leavesWhenUndrawn(made: NodeView, node: PmNode, decorations: readonly Decoration[], view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
   const own = made.update?.bind(made);
+  const ownMutation = made.ignoreMutation?.bind(made);
+  const part = isPartBy(decorations);
   let current = node;
+  made.ignoreMutation = (mutation) => {
+    if (mutation.type === 'attributes' && mutation.target === made.dom && mutation.attributeName === 'style') return true;
+    // What the editor does for a view of its own without the method.
+    return ownMutation ? ownMutation(mutation) : !made.contentDOM && mutation.type !== 'selection';
+  };
   made.update = (next: PmNode, decorations: readonly Decoration[], inner: DecorationSource) => {
-    if (!isDrawnBy(decorations) && windowed(view.state)) return false;
+    if ((!isDrawnBy(decorations) || isPartBy(decorations) !== part) && windowed(view.state)) return false;
     if (own) return own(next, decorations, inner);
     // What the editor does for a view of its own without an update method.
     if ((!made.contentDOM && !next.isLeaf) || !next.sameMarkup(current)) return false;
@@ -128,8 +159,8 @@ function plainView(node: PmNode): NodeView {
 }
 
 /**
- * Draws the top-level blocks without their content while `windowed` holds for the view's state
- * and the block has no drawn decoration. Views of other extensions are kept: they draw the
+ * Draws the top-level blocks, and the items of a block drawn by its items, without their content
+ * while `windowed` holds for the view's state and they have no drawn decoration. Views of other extensions are kept: they draw the
  * drawn blocks and every nested one. `redraw` builds every block again, for when `windowed`
  * stops holding: blocks whose decorations did not change would stay empty otherwise.
  */
@@ -148,10 +179,11 @@ export function installUndrawnBlocks(view: EditorView, windowed: (state: EditorS
       views[type.name] = (node, nodeView, getPos, decorations, inner) => {
         const large = windowed(nodeView.state);
         if (large && isDrawnBy(decorations)) {
-          return leavesWhenUndrawn(theirs ? theirs(node, nodeView, getPos, decorations, inner) : plainView(node), node, nodeView, windowed);
+          return leavesWhenUndrawn(theirs ? theirs(node, nodeView, getPos, decorations, inner) : plainView(node), node, decorations, nodeView, windowed);
         }
         const pos = getPos();
-        if (large && typeof pos === 'number' && isTopLevel(nodeView.state.doc, node, pos)) return placeholder(node, nodeView, windowed);
+        const { doc } = nodeView.state;
+        if (large && typeof pos === 'number' && (isTopLevel(doc, node, pos) || isItemUnit(doc, node, pos))) return placeholder(node, nodeView, windowed);
         // Nested blocks and small documents: the editor's own drawing.
         return theirs ? theirs(node, nodeView, getPos, decorations, inner) : (null as unknown as NodeView);
       };

@@ -1,5 +1,6 @@
-// Where a document counts as large: from this many top-level blocks, only the blocks near the
-// view are drawn in full and only the search matches near the view are highlighted.
+// Where a document counts as large: from this many top-level blocks (counting the items of a
+// list or quote drawn by its items), only the blocks near the view are drawn in full and only
+// the search matches near the view are highlighted.
 import type { Node as PmNode } from '@tiptap/pm/model';
 
 export const LARGE_DOCUMENT_BLOCKS = 400;
@@ -17,7 +18,28 @@ export type BlockSize = (rank: number) => number;
 
 export const blockSizes = (doc: PmNode): BlockSize => (rank) => doc.child(rank).nodeSize;
 
-export const isLargeDocument = (doc: PmNode): boolean => doc.childCount >= LARGE_DOCUMENT_BLOCKS;
+const SPLIT_TYPES = new Set(['bulletList', 'orderedList', 'taskList', 'blockquote']);
+
+/** Past this size, a top-level list or quote is drawn by its items (see drawn-units). */
+export const SPLIT_SIZE = DRAWN_TEXT_BEFORE + DRAWN_TEXT_AFTER;
+
+/** Whether a top-level block is drawn by its children rather than whole. */
+export const isSplit = (node: PmNode): boolean => node.nodeSize > SPLIT_SIZE && node.childCount > 1 && SPLIT_TYPES.has(node.type.name);
+
+const largeness = new WeakMap<PmNode, boolean>();
+
+/** Whether a document is large: many top-level blocks, or the items of its long lists and quotes. */
+export function isLargeDocument(doc: PmNode): boolean {
+  if (doc.childCount >= LARGE_DOCUMENT_BLOCKS) return true;
+  const known = largeness.get(doc);
+  if (known !== undefined) return known;
+  let parts = 0;
+  doc.forEach((block) => {
+    parts += isSplit(block) ? block.childCount : 1;
+  });
+  largeness.set(doc, parts >= LARGE_DOCUMENT_BLOCKS);
+  return parts >= LARGE_DOCUMENT_BLOCKS;
+}
 
 /** The document range of the top-level blocks of ranks `first` to `last` (from 0, clamped). */
 export function blockRange(doc: PmNode, first: number, last: number): [number, number] {

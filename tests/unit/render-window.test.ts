@@ -1,8 +1,10 @@
 // Large documents draw only the blocks near the view; small ones draw every block.
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
+import { createOutline } from '../../src/outline';
 import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
 import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
+import { unitRange, unitsOf } from '../../src/util/drawn-units';
 import { read } from './editor-fixture';
 
 const blocks = (count: number) => Array.from({ length: count }, (_, i) => `bloc ${i}`).join('\n\n');
@@ -205,5 +207,131 @@ describe('drawn range steps', () => {
     }
     const full = drawnAround(top, COUNT, sizeOf);
     expect(range).toEqual([full[0], Math.max(full[1], view[1])]);
+  });
+});
+
+// A document of many blocks, one of them a list too long to be drawn whole.
+describe('lists drawn by their items', () => {
+  const ITEMS = 600;
+  const listText = (marker: (i: number) => string) => Array.from({ length: ITEMS }, (_, i) => `${marker(i)} élément ${i} ${'du texte '.repeat(6)}`).join('\n');
+  const setUpList = (marker: (i: number) => string = () => '-') => {
+    const editor = read(`${blocks(450)}\n\n${listText(marker)}\n\n${blocks(50)}`);
+    const scroller = document.createElement('div');
+    const rendered = createRenderWindow(editor, scroller);
+    rendered.refresh();
+    const list = () => editor.view.dom.children[450] as HTMLElement;
+    const drawnItems = () => Array.from(list().children).flatMap((el, i) => (el.classList.contains(DRAWN_CLASS) ? [i] : []));
+    const itemStart = (i: number) => unitRange(editor.state.doc, unitsOf(editor.state.doc).firsts[450] + i, 0)[0];
+    return { editor, rendered, list, drawnItems, itemStart };
+  };
+
+  it.each([
+    ['a few blocks around a list of many items is large', 600, true],
+    ['a few blocks around a list too short to be drawn by its items is not', 40, false],
+  ])('%s', (_, count, large) => {
+    const editor = read(`${blocks(5)}\n\n${Array.from({ length: count }, (_, i) => `- élément ${i} ${'du texte '.repeat(6)}`).join('\n')}\n\n${blocks(5)}`);
+    const scroller = document.createElement('div');
+    createRenderWindow(editor, scroller).refresh();
+    expect(scroller.classList.contains('large-doc')).toBe(large);
+    const list = editor.view.dom.children[5];
+    expect(Array.from(list.children).filter((el) => el.textContent !== '').length < count).toBe(large);
+  });
+
+  it('draws the caret’s item and its neighbours only, and types there', () => {
+    const { editor, list, drawnItems, itemStart } = setUpList();
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(300) + 3)));
+    const drawn = drawnItems();
+    expect(list().classList.contains('drawn-part')).toBe(true);
+    expect(drawn).toContain(300);
+    expect(drawn.length).toBeLessThan(ITEMS / 4);
+    // The items drawn follow one another, and only they hold text.
+    expect(drawn.at(-1)! - drawn[0] + 1).toBe(drawn.length);
+    expect(Array.from(list().children).every((el, i) => (el.textContent !== '') === drawn.includes(i))).toBe(true);
+    editor.commands.insertContent('XY');
+    expect(list().children[300].textContent).toContain('XY');
+    expect(editor.state.doc.child(450).child(300).textContent).toContain('XY');
+    // The room of the undrawn items above them is the list's padding.
+    expect(parseFloat(list().style.paddingTop)).toBeGreaterThan(0);
+  });
+
+  it('keeps the caret’s item drawn apart when the range goes elsewhere, and prints every item', () => {
+    const { editor, rendered, list, drawnItems, itemStart } = setUpList();
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(500) + 3)));
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [10, 60]));
+    expect(list().classList.contains('drawn-apart')).toBe(true);
+    expect(drawnItems()).toEqual([500]);
+    expect(list().children[500].classList.contains('drawn-apart')).toBe(true);
+    rendered.drawEverything(true);
+    expect(list().children.length).toBe(ITEMS);
+    expect(Array.from(list().children).every((el) => el.textContent !== '')).toBe(true);
+    rendered.drawEverything(false);
+    expect(drawnItems()).toEqual([500]);
+  });
+
+  it('numbers the drawn items of an ordered list as the whole list does', () => {
+    const { editor, list, drawnItems, itemStart } = setUpList((i) => (i === 0 ? '3.' : '1.'));
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(200) + 3)));
+    const drawn = drawnItems();
+    expect(drawn.map((i) => list().children[i].getAttribute('value'))).toEqual(drawn.map((i) => String(i + 3)));
+  });
+
+  it('keeps the boxes of a task list’s drawn items, ticked as they were', () => {
+    const { editor, list, drawnItems, itemStart } = setUpList((i) => (i % 3 ? '- [ ]' : '- [x]'));
+    expect(editor.state.doc.child(450).type.name).toBe('taskList');
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(300) + 3)));
+    const drawn = drawnItems();
+    expect(drawn).toContain(300);
+    expect(drawn.length).toBeLessThan(ITEMS / 4);
+    const ticks = drawn.map((i) => list().children[i].querySelector<HTMLInputElement>('input[type=checkbox]')?.checked);
+    expect(ticks).toEqual(drawn.map((i) => i % 3 === 0));
+  });
+
+  it('draws a list whole again once it is short, and the text reads the same', () => {
+    const { editor, list, itemStart } = setUpList();
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, itemStart(5) + 3)));
+    const before = editor.state.doc.child(450).child(5).textContent;
+    // All items but the first ten go: the list is drawn whole.
+    editor.view.dispatch(editor.state.tr.delete(itemStart(10), itemStart(ITEMS - 1) + editor.state.doc.child(450).child(ITEMS - 1).nodeSize));
+    expect(list().classList.contains('drawn-part')).toBe(false);
+    expect(Array.from(list().children, (el) => el.textContent !== '')).toEqual(Array.from({ length: 10 }, () => true));
+    expect(editor.state.doc.child(450).child(5).textContent).toBe(before);
+  });
+
+  it('gives the tops of undrawn items in order, and reveal draws an item', () => {
+    const { editor, rendered, list, drawnItems } = setUpList();
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [10, 60]));
+    expect(list().classList.contains('drawn')).toBe(false);
+    // Undrawn, the list is one element: its top is the room above it.
+    const top = rendered.topOf(list());
+    expect(top).toBeGreaterThan(rendered.topOf(editor.view.dom.children[449] as HTMLElement));
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [unitsOf(editor.state.doc).firsts[450] + 100, unitsOf(editor.state.doc).firsts[450] + 120]));
+    const items = Array.from(list().children) as HTMLElement[];
+    const tops = [50, 99, 300, 400].map((i) => rendered.topOf(items[i]));
+    expect(tops.every((t, i) => i === 0 || t > tops[i - 1])).toBe(true);
+    expect(tops[0]).toBeGreaterThan(top);
+    rendered.reveal(items[400]);
+    expect(drawnItems()).toContain(400);
+    expect(list().children[400].textContent).toContain('élément 400');
+  });
+
+  it('lets the outline reach a heading in an undrawn part of a long quote', () => {
+    const quote = Array.from({ length: 200 }, (_, i) => `> ## Titre ${i}\n>\n> ${'texte cité '.repeat(4)}`).join('\n>\n');
+    const editor = read(`${blocks(450)}\n\n${quote}`);
+    const rendered = createRenderWindow(editor, document.createElement('div'));
+    rendered.refresh();
+    const panel = document.createElement('div');
+    createOutline(editor, panel, document.createElement('div'), { layout: () => rendered }).render();
+    const scrolled: string[] = [];
+    const original = HTMLElement.prototype.scrollIntoView;
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled.push(`${this.tagName} ${this.textContent}`);
+    };
+    try {
+      const rows = panel.querySelectorAll<HTMLElement>('.outline-row .outline-label');
+      rows[150].click();
+    } finally {
+      HTMLElement.prototype.scrollIntoView = original;
+    }
+    expect(scrolled).toEqual(['H2 Titre 150']);
   });
 });
