@@ -25,10 +25,19 @@ export function openDialog(): HTMLElement | null {
   return top;
 }
 
+// The page's selection left behind the dialog, in the document: text from an input method
+// goes wherever the selection is, whatever has the focus. The editor keeps its own selection
+// and puts it back when it gets the focus again.
+function dropSelectionOutside(dialog: HTMLElement): void {
+  const selection = document.getSelection();
+  if (selection?.rangeCount && !dialog.contains(selection.anchorNode)) selection.removeAllRanges();
+}
+
 /** Shows the dialog and gives the focus to `target`, or to its first control. */
 export function showDialog(overlay: HTMLElement, target?: HTMLElement | null): void {
   shownDialogs.add(overlay);
   overlay.hidden = false;
+  dropSelectionOutside(overlay);
   (target ?? focusables(overlay)[0] ?? overlay).focus();
 }
 
@@ -73,6 +82,7 @@ export function installDialogFocus(): void {
       lastInside = event.target;
       return;
     }
+    dropSelectionOutside(dialog);
     (lastInside && dialog.contains(lastInside) ? lastInside : focusables(dialog)[0] ?? dialog).focus();
   });
 }
