@@ -148,12 +148,31 @@ const same = (a: Range | null, b: Range | null): boolean => a === b || (!!a && !
 
 // The range a transaction leaves: the one asked for, or the one before it; moved to the caret's
 // block when the caret leaves it, with the blocks of a screen around it (the margins follow).
+// Units a change may add to the range: the few of a key press (an Enter, a pasted line), not
+// those of a long text pasted, which is drawn as the view reaches it.
+const KEPT_GROWTH = 8;
+
+// The range after a change: the units drawn before it stay drawn, with those it puts among
+// them. An Enter neither leaves the last unit undrawn nor moves the padding; a Backspace that
+// joins two blocks draws none anew.
+function keptRange(tr: Transaction, before: Range, oldDoc: PmNode, doc: PmNode): Range {
+  const { count } = unitsOf(doc);
+  const ranks = clampRange(before[0], before[1], count);
+  if (!tr.docChanged) return ranks;
+  const [from, to] = unitRange(oldDoc, before[0], before[1]);
+  const start = tr.mapping.map(from, 1);
+  const end = tr.mapping.map(to, -1);
+  if (end <= start) return ranks;
+  const kept = clampRange(unitAt(doc, start), unitAt(doc, end - 1), count);
+  return kept[1] - kept[0] <= before[1] - before[0] + KEPT_GROWTH ? kept : ranks;
+}
+
 function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState, everything: boolean): Range | null {
   const { doc } = state;
   if (everything || !isLargeDocument(doc)) return null;
   const { count } = unitsOf(doc);
   const asked = tr.getMeta(renderWindowKey) as Range | undefined;
-  let range = asked ? clampRange(asked[0], asked[1], count) : before ? clampRange(before[0], before[1], count) : drawnAround(0, count, unitSizes(doc));
+  let range = asked ? clampRange(asked[0], asked[1], count) : before ? keptRange(tr, before, old.doc, doc) : drawnAround(0, count, unitSizes(doc));
   if (tr.selectionSet || tr.docChanged || (!before && !asked)) {
     const head = unitAt(doc, state.selection.head);
     // A change away from a caret the view had left (a replace-all from the search bar) keeps
@@ -376,6 +395,10 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   // The elements of the blocks drawn by their items that have padding for their undrawn items.
   let padded = new Set<HTMLElement>();
 
+  // A room as written in a style, to a hundredth of a pixel: sums kept across edits drift in
+  // their last digits, which must not make an edit write the padding again (a layout of its own).
+  const px = (room: number): string => `${Math.round(room * 100) / 100}px`;
+
   // Sets an element's padding; whether it changed.
   function pad(el: HTMLElement, top: string, bottom: string): boolean {
     if (el.style.paddingTop === top && el.style.paddingBottom === bottom) return false;
@@ -402,7 +425,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       el.style.removeProperty('padding-bottom');
       changed = true;
     }
-    for (const [el, [top, bottom]] of now) changed = pad(el, `${top}px`, `${bottom}px`) || changed;
+    for (const [el, [top, bottom]] of now) changed = pad(el, px(top), px(bottom)) || changed;
     padded = new Set(now.keys());
     return changed;
   }
@@ -422,8 +445,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       return;
     }
     const units = unitsOf(doc);
-    const top = `${room(doc, 0, units.firsts[units.blocks[range[0]]])}px`;
-    const bottom = `calc(60vh + ${room(doc, units.firsts[units.blocks[range[1]] + 1], units.count)}px)`;
+    const top = px(room(doc, 0, units.firsts[units.blocks[range[0]]]));
+    const bottom = `calc(60vh + ${px(room(doc, units.firsts[units.blocks[range[1]] + 1], units.count))})`;
     if (pad(dom, top, bottom) || parts) keepAnchor(anchor);
   }
 

@@ -48,6 +48,27 @@ describe('render window', () => {
     expect(editor.state.doc.lastChild!.textContent).toBe('fin');
   });
 
+  it.each<[string, (editor: ReturnType<typeof read>, end: number) => void, number, boolean]>([
+    ['an Enter at the end of a drawn block', (editor) => editor.commands.splitBlock(), 1, true],
+    ['a Backspace joining two drawn blocks', (editor, end) => editor.chain().setTextSelection(end + 1).joinBackward().run(), -1, true],
+    ['a block put above the range, the caret left where it is', (editor) => editor.view.dispatch(editor.state.tr.insert(0, editor.schema.nodes.paragraph.create(null, editor.schema.text('neuf')))), 0, false],
+  ])('%s keeps the blocks drawn and the padding below', (_, edit, grows, topKept) => {
+    const { editor, drawn } = setUp(2000);
+    const dom = editor.view.dom as HTMLElement;
+    // The caret at the end of block 1050, in the middle of the range.
+    const [, end] = unitRange(editor.state.doc, 1050, 1050);
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, end - 1)).setMeta(renderWindowKey, [1000, 1100]));
+    const texts = () => drawn().map((i) => editor.view.dom.children[i].textContent);
+    const before = { texts: texts(), top: dom.style.paddingTop, bottom: dom.style.paddingBottom };
+    expect(before.texts).toHaveLength(101);
+    edit(editor, end);
+    expect(drawn().length).toBe(101 + grows);
+    const joined = (list: string[]) => list.filter(Boolean).join('');
+    expect(joined(texts())).toBe(joined(before.texts));
+    expect(dom.style.paddingBottom).toBe(before.bottom);
+    if (topKept) expect(dom.style.paddingTop).toBe(before.top);
+  });
+
   it('keeps the room of the blocks that are not drawn as padding', () => {
     const { editor } = setUp(2000);
     const dom = editor.view.dom as HTMLElement;
