@@ -18,6 +18,7 @@ import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
+import { underLiveConfiguration } from './shared-configuration';
 import { READ_PART } from '../util/read-part';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
@@ -326,13 +327,11 @@ export function appendMarkdownThroughHtml(editor: Editor, markdown: string): voi
     .run();
 }
 
-// Puts back a state taken out of the editor earlier, with its own undo history, the caret at the
-// start as after a load, and without an update notification.
+// Puts back a state taken out of the editor earlier, as it was left: its own undo history, its
+// selection and the blocks it had drawn; without an update notification.
 export function restoreState(editor: Editor, saved: EditorState): void {
   const search = getSearchState(editor.state);
-  let state = saved.plugins === editor.state.plugins ? saved : saved.reconfigure({ plugins: editor.state.plugins });
-  state = state.apply(state.tr.setSelection(TextSelection.atStart(state.doc)).setMeta('addToHistory', false));
-  editor.view.updateState(state);
+  editor.view.updateState(underLiveConfiguration(saved, editor.state));
   carrySearch(editor, search);
 }
 

@@ -19,6 +19,7 @@ import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
 import { createRenderWindow, type RenderWindow } from './render-window';
+import { restoreViewPlace, viewPlace, type ViewPlace } from './view-place';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -145,8 +146,14 @@ function writeAheadSlice(): void {
   }
   const end = performance.now() + WRITE_AHEAD_SLICE_MS;
   const storage = ed().storage.markdown as MarkdownStorage;
-  if (!storage.writeAhead(ed().state.doc, () => performance.now() < end)) writeAheadWhenIdle();
+  const { doc } = ed().state;
+  if (storage.writeAhead(doc, () => performance.now() < end)) writtenAhead.add(doc);
+  else writeAheadWhenIdle();
 }
+
+// The documents whose every group was written ahead: a tab brought back with one of them has
+// nothing to write, and looking through its groups again would take a long task.
+const writtenAhead = new WeakSet<PmNode>();
 
 // The state of each tab put in the background; its record's `markdown` is then written from
 // that state on first reading, and a text assigned to it replaces the state.
@@ -263,6 +270,9 @@ function loadText(markdown: string): void {
 
 // ---- capture and load ----
 
+// Where each tab in the background left its view, by the block at its top.
+const places = new WeakMap<TabRecord, ViewPlace>();
+
 export function captureActive(): void {
   const tab = activeTabObj();
   if (!tab) return;
@@ -270,7 +280,9 @@ export function captureActive(): void {
   holdState(tab, ed().state);
   tab.path = state.currentPath;
   tab.dirty = state.dirty;
-  tab.scrollTop = scroller()?.scrollTop ?? 0;
+  const area = scroller();
+  tab.scrollTop = area?.scrollTop ?? 0;
+  if (area) places.set(tab, viewPlace(ed().view, area));
 }
 
 export function loadActive(): void {
@@ -282,16 +294,24 @@ export function loadActive(): void {
   loading = null;
   if (saved) restoreState(ed(), saved);
   else loadText(tab.markdown ?? '');
-  writeAheadWhenIdle();
+  if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
-  const offset = tab.scrollTop || 0;
-  nextFrame(() => {
-    const area = scroller();
-    if (area) area.scrollTop = offset;
-  });
   renderTabbar();
   applyOutlineForCurrent();
+  // A state put back still has the blocks it drew: its view is set before the next frame paints,
+  // after everything else on the page has changed, so that the page is laid out once.
+  // A text just read is laid out first.
+  const place = saved && places.get(tab);
+  const area = scroller();
+  if (place && area) restoreViewPlace(ed().view, area, place);
+  else {
+    const offset = tab.scrollTop || 0;
+    nextFrame(() => {
+      const area = scroller();
+      if (area) area.scrollTop = offset;
+    });
+  }
 }
 
 // ---- tabs ----
