@@ -19,6 +19,7 @@ import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
 import { createRenderWindow, type RenderWindow } from './render-window';
+import { keptDrawings, type KeptDrawings } from './kept-drawings';
 import { restoreViewPlace, viewPlace, type ViewPlace } from './view-place';
 import {
   IMG_EXTS,
@@ -55,6 +56,7 @@ export const closedStack: string[] = [];
 
 let editor: Editor | null = null;
 let renderWindow: RenderWindow | null = null;
+let drawings: KeptDrawings | null = null;
 let lastSignature = '';
 let dragIdx = -1;
 // Counts the editor's changes, so a save that overlaps typing knows its text went stale.
@@ -283,6 +285,7 @@ export function captureActive(): void {
   const area = scroller();
   tab.scrollTop = area?.scrollTop ?? 0;
   if (area) places.set(tab, viewPlace(ed().view, area));
+  drawings?.keep(tab);
 }
 
 export function loadActive(): void {
@@ -292,8 +295,13 @@ export function loadActive(): void {
   state.dirty = tab.dirty;
   const saved = held.get(tab);
   loading = null;
-  if (saved) restoreState(ed(), saved);
-  else loadText(tab.markdown ?? '');
+  if (saved) {
+    drawings?.bringBack(tab, saved.doc);
+    restoreState(ed(), saved);
+  } else {
+    drawings?.setAside();
+    loadText(tab.markdown ?? '');
+  }
   if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
@@ -371,6 +379,7 @@ export async function closeTab(i: number): Promise<void> {
   if (tab.path) closedStack.push(tab.path);
   const wasActive = at === activeIdx;
   tabs.splice(at, 1);
+  drawings?.drop(tab);
   const next = activeAfterClose(at, activeIdx, tabs.length);
   if (tabs.length === 0) {
     activeIdx = -1;
@@ -714,6 +723,7 @@ export function saveSession(): void {
 /** Binds the workspace to the page's editor: every change marks the document modified. */
 export function initWorkspace(instance: Editor): void {
   editor = instance;
+  drawings = keptDrawings(instance.view);
   const area = scroller();
   if (area) renderWindow = createRenderWindow(instance, area);
   void watchDrops();

@@ -1,0 +1,113 @@
+// The drawing of each tab put in the background, kept to be put back when the tab comes back.
+//
+// The editor keeps one tree of views over the document's elements, and given another
+// document it walks every block of both to reuse what it can: at thousands of blocks that walk
+// is most of a tab switch, and the tab coming back is drawn anew. A tab's own tree, kept aside
+// with its elements, is put back instead: every block then finds its own view at once, and only
+// the elements are moved back in. A tree is valid for the document it last drew; any other is
+// drawn by the editor as usual.
+import type { Node as PmNode } from '@tiptap/pm/model';
+import type { EditorView } from '@tiptap/pm/view';
+
+// What the editor's tree of views has besides its public interface. A tree marked with a changed
+// list of children is brought up to date by the next state update, its elements put in place.
+interface ViewTree {
+  node: PmNode;
+  outerDeco: unknown;
+  innerDeco: unknown;
+  damage: number;
+  destroy(): void;
+}
+interface ViewInternals {
+  docView: ViewTree;
+  composing: boolean;
+  domObserver: { stop(): void; start(): void };
+}
+const CHILD_LIST_CHANGED = 2;
+
+// Drawings kept for this many tabs at most, the most recently left ones: each holds its elements.
+const KEPT_MAX = 8;
+
+export interface KeptDrawings {
+  /** The drawing shown is that of `owner`, now put in the background. */
+  keep(owner: object): void;
+  /**
+   * Before `owner`'s state, with document `doc`, goes into the editor: puts back its drawing when
+   * it drew that document; else, when the drawing shown is kept for a tab, sets it aside.
+   */
+  bringBack(owner: object, doc: PmNode): void;
+  /** Before another document goes into the editor (a text read): sets aside a kept drawing. */
+  setAside(): void;
+  /** `owner` is gone (a closed tab): its drawing too. */
+  drop(owner: object): void;
+}
+
+export function keptDrawings(view: EditorView): KeptDrawings {
+  const internals = view as unknown as ViewInternals;
+  const kept = new Map<object, ViewTree>();
+  const isKept = (tree: ViewTree): boolean => [...kept.values()].includes(tree);
+
+  // Puts `tree` in place of the tree shown, which keeps its elements; `tree` starts from the
+  // attributes the editor's element has now, so that the update puts its own on. The elements
+  // shown are taken out at once, unseen by the editor's watch on its element: the update would
+  // take them out one by one, which in an editable element costs far more.
+  function install(tree: ViewTree): void {
+    const shown = internals.docView;
+    tree.outerDeco = shown.outerDeco;
+    tree.damage |= CHILD_LIST_CHANGED;
+    internals.domObserver.stop();
+    view.dom.replaceChildren();
+    internals.domObserver.start();
+    internals.docView = tree;
+    (view.dom as unknown as { pmViewDesc: ViewTree }).pmViewDesc = tree;
+    if (!isKept(shown)) shown.destroy();
+  }
+
+  // A tree without children over the element, which the next update fills.
+  function emptyTree(): ViewTree {
+    const shown = internals.docView;
+    const Tree = shown.constructor as new (...args: unknown[]) => ViewTree;
+    const tree = new Tree(undefined, shown.node, shown.outerDeco, shown.innerDeco, view.dom, view.dom, view.dom);
+    tree.damage |= CHILD_LIST_CHANGED;
+    return tree;
+  }
+
+  function setAside(): void {
+    if (internals.composing || !isKept(internals.docView)) return;
+    install(emptyTree());
+  }
+
+  function release(owner: object): void {
+    const tree = kept.get(owner);
+    kept.delete(owner);
+    if (tree && tree !== internals.docView && !isKept(tree)) tree.destroy();
+  }
+
+  return {
+    keep(owner) {
+      if (internals.composing) return;
+      release(owner);
+      kept.set(owner, internals.docView);
+      for (const old of kept.keys()) {
+        if (kept.size <= KEPT_MAX) break;
+        release(old);
+      }
+    },
+    bringBack(owner, doc) {
+      const tree = kept.get(owner);
+      if (tree === internals.docView) {
+        kept.delete(owner);
+        return;
+      }
+      if (!tree || tree.node !== doc || internals.composing) {
+        if (tree) release(owner);
+        setAside();
+        return;
+      }
+      kept.delete(owner);
+      install(tree);
+    },
+    setAside,
+    drop: release,
+  };
+}
