@@ -18,6 +18,7 @@ import { askBeforeDiscarding } from './discard-questions';
 import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
+import { isSearchOpen, updateSearchCount } from './search-bar';
 import { createRenderWindow, type RenderWindow } from './render-window';
 import { keptDrawings, type KeptDrawings } from './kept-drawings';
 import { restoreViewPlace, viewPlace, type ViewPlace } from './view-place';
@@ -305,6 +306,8 @@ export function loadActive(): void {
   if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
+  // The search goes on in the document put in: its count is that document's.
+  if (isSearchOpen()) updateSearchCount();
   renderTabbar();
   applyOutlineForCurrent();
   // A state put back still has the blocks it drew: its view is set before the next frame paints,
