@@ -29,15 +29,15 @@ const CHILD_LIST_CHANGED = 2;
 const KEPT_MAX = 8;
 
 export interface KeptDrawings {
-  /** The drawing shown is that of `owner`, now put in the background. */
-  keep(owner: object): void;
+  /** The drawing shown is that of `owner`, which goes to the background at the next switch. */
+  leaving(owner: object): void;
   /**
-   * Before `owner`'s state, with document `doc`, goes into the editor: puts back its drawing when
-   * it drew that document; else, when the drawing shown is kept for a tab, sets it aside.
+   * Before `owner`'s state, with document `doc`, goes into the editor: the drawing shown stays
+   * with the tab leaving, and `owner`'s own is put back when it drew that same document.
    */
   bringBack(owner: object, doc: PmNode): void;
-  /** Before another document goes into the editor (a text read): sets aside a kept drawing. */
-  setAside(): void;
+  /** Before a text read for `owner` goes into the editor: the drawing shown stays with the tab leaving. */
+  setAside(owner: object): void;
   /** `owner` is gone (a closed tab): its drawing too. */
   drop(owner: object): void;
 }
@@ -45,13 +45,14 @@ export interface KeptDrawings {
 export function keptDrawings(view: EditorView): KeptDrawings {
   const internals = view as unknown as ViewInternals;
   const kept = new Map<object, ViewTree>();
-  const isKept = (tree: ViewTree): boolean => [...kept.values()].includes(tree);
+  // The tab whose drawing is shown, once it is put in the background.
+  let leavingOwner: object | null = null;
 
-  // Puts `tree` in place of the tree shown, which keeps its elements; `tree` starts from the
-  // attributes the editor's element has now, so that the update puts its own on. The elements
-  // shown are taken out at once, unseen by the editor's watch on its element: the update would
-  // take them out one by one, which in an editable element costs far more.
-  function install(tree: ViewTree): void {
+  // Puts `tree` in place of the tree shown, which the tab leaving keeps, or which is destroyed;
+  // `tree` starts from the attributes the editor's element has now, so that the update puts its
+  // own on. The elements shown are taken out at once, unseen by the editor's watch on its
+  // element: the update would take them out one by one, which in an editable element costs far more.
+  function install(tree: ViewTree, keptShown: boolean): void {
     const shown = internals.docView;
     tree.outerDeco = shown.outerDeco;
     tree.damage |= CHILD_LIST_CHANGED;
@@ -60,7 +61,7 @@ export function keptDrawings(view: EditorView): KeptDrawings {
     internals.domObserver.start();
     internals.docView = tree;
     (view.dom as unknown as { pmViewDesc: ViewTree }).pmViewDesc = tree;
-    if (!isKept(shown)) shown.destroy();
+    if (!keptShown) shown.destroy();
   }
 
   // A tree without children over the element, which the next update fills.
@@ -72,42 +73,50 @@ export function keptDrawings(view: EditorView): KeptDrawings {
     return tree;
   }
 
-  function setAside(): void {
-    if (internals.composing || !isKept(internals.docView)) return;
-    install(emptyTree());
-  }
-
-  function release(owner: object): void {
+  // The kept drawing of `owner`, taken out of the kept ones.
+  function take(owner: object): ViewTree | undefined {
     const tree = kept.get(owner);
     kept.delete(owner);
-    if (tree && tree !== internals.docView && !isKept(tree)) tree.destroy();
+    return tree;
+  }
+
+  const release = (owner: object): void => take(owner)?.destroy();
+
+  // The drawing shown goes with the tab leaving, if any, and the next one is `owner`'s: whether
+  // the drawing shown was kept. While text is being composed, the editor keeps its own.
+  function keepShown(owner: object): boolean {
+    const leaving = leavingOwner;
+    leavingOwner = null;
+    if (internals.composing || !leaving || leaving === owner) return false;
+    release(leaving);
+    kept.set(leaving, internals.docView);
+    for (const old of kept.keys()) {
+      if (kept.size <= KEPT_MAX) break;
+      release(old);
+    }
+    return true;
   }
 
   return {
-    keep(owner) {
-      if (internals.composing) return;
-      release(owner);
-      kept.set(owner, internals.docView);
-      for (const old of kept.keys()) {
-        if (kept.size <= KEPT_MAX) break;
-        release(old);
-      }
+    leaving(owner) {
+      leavingOwner = owner;
     },
     bringBack(owner, doc) {
-      const tree = kept.get(owner);
-      if (tree === internals.docView) {
-        kept.delete(owner);
-        return;
+      const tree = take(owner);
+      const keptShown = keepShown(owner);
+      if (tree && tree.node === doc && !internals.composing) install(tree, keptShown);
+      else {
+        tree?.destroy();
+        if (keptShown) install(emptyTree(), true);
       }
-      if (!tree || tree.node !== doc || internals.composing) {
-        if (tree) release(owner);
-        setAside();
-        return;
-      }
-      kept.delete(owner);
-      install(tree);
     },
-    setAside,
-    drop: release,
+    setAside(owner) {
+      release(owner);
+      if (keepShown(owner)) install(emptyTree(), true);
+    },
+    drop(owner) {
+      release(owner);
+      if (leavingOwner === owner) leavingOwner = null;
+    },
   };
 }

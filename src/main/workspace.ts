@@ -286,7 +286,7 @@ export function captureActive(): void {
   const area = scroller();
   tab.scrollTop = area?.scrollTop ?? 0;
   if (area) places.set(tab, viewPlace(ed().view, area));
-  drawings?.keep(tab);
+  drawings?.leaving(tab);
 }
 
 export function loadActive(): void {
@@ -300,7 +300,7 @@ export function loadActive(): void {
     drawings?.bringBack(tab, saved.doc);
     restoreState(ed(), saved);
   } else {
-    drawings?.setAside();
+    drawings?.setAside(tab);
     loadText(tab.markdown ?? '');
   }
   if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
