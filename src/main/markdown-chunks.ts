@@ -111,6 +111,11 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
   const { prepare = (doc: PmNode) => doc, cutBefore = cutByFingerprint } = options;
   const written = new WeakMap<PmNode, WrittenGroup>();
 
+  // The groups of the last document cut: the write-ahead goes through the same document slice
+  // after slice, and cutting a long one takes longer than a slice.
+  let lastCut: { doc: PmNode; groups: PmNode[][] } | null = null;
+  const groupsOfDoc = (doc: PmNode): PmNode[][] => (lastCut?.doc === doc ? lastCut : (lastCut = { doc, groups: groupsOf(doc, cutBefore) })).groups;
+
   const known = (group: PmNode[]): string | undefined => {
     const entry = written.get(group[0]);
     return entry && sameBlocks(entry.blocks, group) ? entry.text : undefined;
@@ -129,7 +134,7 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
     write(doc) {
       let writer: Serializer | null = null;
       const pieces: string[] = [];
-      for (const group of groupsOf(doc, cutBefore)) {
+      for (const group of groupsOfDoc(doc)) {
         const text = known(group) ?? writeGroup((writer ??= withRulesGathered(serializer)), doc, group);
         if (!text) continue;
         if (pieces.length) pieces.push(pieces[pieces.length - 1].endsWith('\n') ? '\n' : '\n\n');
@@ -139,7 +144,7 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
     },
     writeAhead(doc, more) {
       let writer: Serializer | null = null;
-      for (const group of groupsOf(doc, cutBefore)) {
+      for (const group of groupsOfDoc(doc)) {
         if (known(group) !== undefined) continue;
         if (!more()) return false;
         writeGroup((writer ??= withRulesGathered(serializer)), doc, group);

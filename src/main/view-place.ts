@@ -2,6 +2,7 @@
 // block's top is from the view's. A large document keeps room for its undrawn blocks from
 // estimated heights, which change as other blocks get measured (in any tab), so the same scroll
 // offset would show other text when the document comes back; the block itself does not move.
+import type { Node as PmNode } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
 import { renderWindowKey } from './render-window';
 
@@ -14,12 +15,15 @@ export interface ViewPlace {
   scrollTop: number;
 }
 
-// The element of a drawn top-level block: the editor's children are the document's blocks in order.
+// The element of a drawn top-level block: the editor's children are the document's blocks in
+// order. The editor may keep drawing a block from an equal one it replaced.
 function drawnBlock(view: EditorView, rank: number): HTMLElement | null {
   const { doc } = view.state;
   if (rank < 0 || rank >= doc.childCount) return null;
-  const el = view.dom.children[rank] as (HTMLElement & { pmViewDesc?: { node?: unknown } }) | undefined;
-  return el && el.pmViewDesc?.node === doc.child(rank) && el.getClientRects().length ? el : null;
+  const el = view.dom.children[rank] as (HTMLElement & { pmViewDesc?: { node?: PmNode } }) | undefined;
+  const drawn = el?.pmViewDesc?.node;
+  const block = doc.child(rank);
+  return el && drawn && (drawn === block || drawn.eq(block)) && el.getClientRects().length ? el : null;
 }
 
 const viewTopOf = (scroller: HTMLElement): number => scroller.getBoundingClientRect().top + scroller.clientTop;

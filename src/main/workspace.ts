@@ -310,19 +310,24 @@ export function loadActive(): void {
   if (isSearchOpen()) updateSearchCount();
   renderTabbar();
   applyOutlineForCurrent();
-  // A state put back still has the blocks it drew: its view is set before the next frame paints,
-  // after everything else on the page has changed, so that the page is laid out once.
-  // A text just read is laid out first.
-  const place = saved && places.get(tab);
+  showPlace(tab, !!saved);
+}
+
+// The view of the tab put in. A state put back still has the blocks it drew: its view is set at
+// once, after everything else on the page has changed, so that the page is laid out once before
+// the next frame paints. A text just read is scrolled once laid out.
+function showPlace(tab: TabRecord, restored: boolean): void {
+  const place = restored ? places.get(tab) : undefined;
   const area = scroller();
-  if (place && area) restoreViewPlace(ed().view, area, place);
-  else {
-    const offset = tab.scrollTop || 0;
-    nextFrame(() => {
-      const area = scroller();
-      if (area) area.scrollTop = offset;
-    });
+  if (place && area) {
+    restoreViewPlace(ed().view, area, place);
+    return;
   }
+  const offset = tab.scrollTop || 0;
+  nextFrame(() => {
+    const area = scroller();
+    if (area) area.scrollTop = offset;
+  });
 }
 
 // ---- tabs ----
