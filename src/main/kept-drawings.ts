@@ -25,6 +25,12 @@ interface ViewInternals {
 }
 const CHILD_LIST_CHANGED = 2;
 
+// The documents put back with the drawing they had: no block of theirs is drawn from another.
+const drawnAsLeft = new WeakSet<PmNode>();
+
+/** Whether `doc` went into the editor with the drawing it had when its tab was left. */
+export const isDrawnAsLeft = (doc: PmNode): boolean => drawnAsLeft.has(doc);
+
 // Drawings kept for this many tabs at most, the most recently left ones: each holds its elements.
 const KEPT_MAX = 8;
 
@@ -104,8 +110,10 @@ export function keptDrawings(view: EditorView): KeptDrawings {
     bringBack(owner, doc) {
       const tree = take(owner);
       const keptShown = keepShown(owner);
-      if (tree && tree.node === doc && !internals.composing) install(tree, keptShown);
-      else {
+      if (tree && tree.node === doc && !internals.composing) {
+        install(tree, keptShown);
+        drawnAsLeft.add(doc);
+      } else {
         tree?.destroy();
         if (keptShown) install(emptyTree(), true);
       }

@@ -17,6 +17,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { FRAME_STEP, IDLE_STEP, blockRange, blockSizes, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { whenIdle } from '../util/idle';
 import { DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
+import { isDrawnAsLeft } from './kept-drawings';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -453,8 +454,11 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         if (now?.layout !== before?.layout || !range !== !stateRange(prev)) applyPadding(view.state, pendingAnchor);
         // The next frame measures the blocks drawn and grows the margins.
         if (range && !same(range, stateRange(prev))) schedule();
-        // Below the size of a large document, the blocks left empty are built again.
-        if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything) queueMicrotask(() => undrawn.redraw());
+        // Below the size of a large document, the blocks left empty are built again; a document
+        // put back with the drawing it had when its tab was left has none.
+        if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything && !isDrawnAsLeft(view.state.doc)) {
+          queueMicrotask(() => undrawn.redraw());
+        }
         shown(view.state);
       },
       destroy: () => undefined,

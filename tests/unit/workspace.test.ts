@@ -387,6 +387,19 @@ describe('tab switches', () => {
       }
       void ws.closeTab(2);
     }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2']],
+    ['a small document put in place of a large one that starts with the same blocks', async () => {
+      ws.newTab('/long.md', paragraphs('L', LARGE_DOCUMENT_BLOCKS + 20));
+      ws.newTab('/short.md', paragraphs('L', 3));
+      // The drawings kept for the tabs opened last push out those of the first ones.
+      for (let i = 0; i < 9; i++) ws.newTab(`/t${i}.md`, paragraphs(`T${i}`, 1));
+      // Its caret at the end, the large one draws its last blocks only.
+      ws.activateTab(2);
+      ws.getEditor().commands.setTextSelection(ws.getEditor().state.doc.content.size - 1);
+      await ws.closeTab(2);
+      await Promise.resolve();
+      expectDrawnAsDocument();
+      for (let i = 0; i < 9; i++) await ws.closeTab(3);
+    }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2', 'L 0\n\nL 1\n\nL 2']],
   ])('each tab is drawn as its document: %s', async (_, steps, written) => {
     ws.getEditor().commands.setContent(paragraphs('A', 3));
     ws.newTab('/b.md', paragraphs('B', 3));
