@@ -18,7 +18,9 @@ import { CodeBlockWithCopy } from './code-block';
 import { CodeMd, EmptyLink, ImageMd, InlineImageMd, MarkdownDialect, MdTableView, TableMd, TaskListMd } from './markdown-dialect';
 import { TableCellMd, TableHeaderMd } from './markdown-table';
 import { tokenReader } from './markdown-tokens';
+import { underLiveConfiguration } from './shared-configuration';
 import { READ_PART } from '../util/read-part';
+import { KEEP_DRAWN_RANGE } from '../util/large-doc';
 import { dropTransactionsThatChangeNothing } from './no-op-transactions';
 import type MarkdownIt from 'markdown-it';
 import type { Token } from 'markdown-it';
@@ -329,13 +331,14 @@ export function appendMarkdownThroughHtml(editor: Editor, markdown: string): voi
     .run();
 }
 
-// Puts back a state taken out of the editor earlier, with its own undo history, the caret at the
-// start as after a load, and without an update notification.
+// Puts back a state taken out of the editor earlier, with its own undo history and the blocks
+// it had drawn, the caret at the start as after a load, and without an update notification.
+// The drawn blocks stay where the view was left: the caret's block is drawn apart.
 export function restoreState(editor: Editor, saved: EditorState): void {
   const search = getSearchState(editor.state);
-  let state = saved.plugins === editor.state.plugins ? saved : saved.reconfigure({ plugins: editor.state.plugins });
-  state = state.apply(state.tr.setSelection(TextSelection.atStart(state.doc)).setMeta('addToHistory', false));
-  editor.view.updateState(state);
+  const state = underLiveConfiguration(saved, editor.state);
+  const atStart = state.tr.setSelection(TextSelection.atStart(state.doc)).setMeta('addToHistory', false).setMeta(KEEP_DRAWN_RANGE, true);
+  editor.view.updateState(state.selection.eq(atStart.selection) ? state : state.apply(atStart));
   carrySearch(editor, search);
 }
 

@@ -17,10 +17,11 @@ import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { FRAME_STEP, IDLE_STEP, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
+import { isDrawnAsLeft } from './kept-drawings';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -177,7 +178,7 @@ function nextRange(tr: Transaction, before: Range | null, state: EditorState, ol
     const head = unitAt(doc, state.selection.head);
     // A change away from a caret the view had left (a replace-all from the search bar) keeps
     // the range with the view: the caret's block is drawn apart.
-    const away = !!before && tr.docChanged && !tr.scrolledIntoView && unitAt(old.doc, old.selection.head) === head;
+    const away = (!!before && tr.docChanged && !tr.scrolledIntoView && unitAt(old.doc, old.selection.head) === head) || tr.getMeta(KEEP_DRAWN_RANGE) === true;
     if ((head < range[0] || head > range[1]) && !away) range = drawnNear(head, count, unitSizes(doc));
   }
   return range;
@@ -600,8 +601,11 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         if (now?.layout !== before?.layout || !range !== !stateRange(prev) || partLost) applyPadding(view.state, pendingAnchor);
         // The next frame measures the blocks drawn and grows the margins.
         if (range && !same(range, stateRange(prev))) schedule();
-        // Below the size of a large document, the blocks left empty are built again.
-        if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything) queueMicrotask(() => undrawn.redraw());
+        // Below the size of a large document, the blocks left empty are built again; a document
+        // put back with the drawing it had when its tab was left has none.
+        if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything && !isDrawnAsLeft(view.state.doc)) {
+          queueMicrotask(() => undrawn.redraw());
+        }
         shown(view.state);
       },
       // Views built again come with a state of their own (a document read, a tab shown).

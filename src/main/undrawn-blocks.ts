@@ -100,7 +100,10 @@ function isItemUnit(doc: PmNode, node: PmNode, pos: number): boolean {
 }
 
 // An undrawn block: the element the block's own drawing starts with, empty and hidden by the
-// page's rules. It is built again, in full, once the block is drawn.
+// page's rules. It is built again, in full, once the block is drawn. Another undrawn block, of
+// any type, may take the element over: a document put in place of another (a tab switch) then
+// keeps the elements where they are, where one inserted for each block of another type than
+// the one before it would move all those after it.
 // The tag is kept per attribute object: blocks without attributes of their own share one, so
 // a document read puts most of its blocks' drawing aside once per type.
 const tags = new WeakMap<object, { type: PmNode['type']; tag: string }>();
@@ -118,7 +121,8 @@ function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorSta
   const dom = document.createElement(tagOf(node));
   return {
     dom,
-    update: (next, decorations) => next.type === node.type && !isDrawnBy(decorations) && windowed(view.state),
+    update: (_next, decorations) => !isDrawnBy(decorations) && windowed(view.state),
+    multiType: true,
     ignoreMutation: () => true,
   };
 }

@@ -18,8 +18,11 @@ import { askBeforeDiscarding } from './discard-questions';
 import { appConfig } from './prefs-config';
 import { firstFailure, savedWell } from './save-failures';
 import { revealActiveTab } from './tabbar-scroll';
+import { isSearchOpen, updateSearchCount } from './search-bar';
 import { createRenderWindow, type RenderWindow } from './render-window';
 import { warmTextLayout } from './warm-text-layout';
+import { keptDrawings, type KeptDrawings } from './kept-drawings';
+import { restoreViewPlace, viewPlace, type ViewPlace } from './view-place';
 import {
   IMG_EXTS,
   MD_EXTS,
@@ -55,6 +58,7 @@ export const closedStack: string[] = [];
 
 let editor: Editor | null = null;
 let renderWindow: RenderWindow | null = null;
+let drawings: KeptDrawings | null = null;
 let lastSignature = '';
 let dragIdx = -1;
 // Counts the editor's changes, so a save that overlaps typing knows its text went stale.
@@ -146,8 +150,14 @@ function writeAheadSlice(): void {
   }
   const end = performance.now() + WRITE_AHEAD_SLICE_MS;
   const storage = ed().storage.markdown as MarkdownStorage;
-  if (!storage.writeAhead(ed().state.doc, () => performance.now() < end)) writeAheadWhenIdle();
+  const { doc } = ed().state;
+  if (storage.writeAhead(doc, () => performance.now() < end)) writtenAhead.add(doc);
+  else writeAheadWhenIdle();
 }
+
+// The documents whose every group was written ahead: a tab brought back with one of them has
+// nothing to write, and looking through its groups again would take a long task.
+const writtenAhead = new WeakSet<PmNode>();
 
 // The state of each tab put in the background; its record's `markdown` is then written from
 // that state on first reading, and a text assigned to it replaces the state.
@@ -264,6 +274,9 @@ function loadText(markdown: string): void {
 
 // ---- capture and load ----
 
+// Where each tab in the background left its view, by the block at its top.
+const places = new WeakMap<TabRecord, ViewPlace>();
+
 export function captureActive(): void {
   const tab = activeTabObj();
   if (!tab) return;
@@ -271,7 +284,10 @@ export function captureActive(): void {
   holdState(tab, ed().state);
   tab.path = state.currentPath;
   tab.dirty = state.dirty;
-  tab.scrollTop = scroller()?.scrollTop ?? 0;
+  const area = scroller();
+  tab.scrollTop = area?.scrollTop ?? 0;
+  if (area) places.set(tab, viewPlace(ed().view, area));
+  drawings?.leaving(tab);
 }
 
 export function loadActive(): void {
@@ -281,18 +297,38 @@ export function loadActive(): void {
   state.dirty = tab.dirty;
   const saved = held.get(tab);
   loading = null;
-  if (saved) restoreState(ed(), saved);
-  else loadText(tab.markdown ?? '');
-  writeAheadWhenIdle();
+  if (saved) {
+    drawings?.bringBack(tab, saved.doc);
+    restoreState(ed(), saved);
+  } else {
+    drawings?.setAside(tab);
+    loadText(tab.markdown ?? '');
+  }
+  if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
+  // The search goes on in the document put in: its count is that document's.
+  if (isSearchOpen()) updateSearchCount();
+  renderTabbar();
+  applyOutlineForCurrent();
+  showPlace(tab, !!saved);
+}
+
+// The view of the tab put in. A state put back still has the blocks it drew: its view is set at
+// once, after everything else on the page has changed, so that the page is laid out once before
+// the next frame paints. A text just read is scrolled once laid out.
+function showPlace(tab: TabRecord, restored: boolean): void {
+  const place = restored ? places.get(tab) : undefined;
+  const area = scroller();
+  if (place && area) {
+    restoreViewPlace(ed().view, area, place);
+    return;
+  }
   const offset = tab.scrollTop || 0;
   nextFrame(() => {
     const area = scroller();
     if (area) area.scrollTop = offset;
   });
-  renderTabbar();
-  applyOutlineForCurrent();
 }
 
 // ---- tabs ----
@@ -352,6 +388,7 @@ export async function closeTab(i: number): Promise<void> {
   if (tab.path) closedStack.push(tab.path);
   const wasActive = at === activeIdx;
   tabs.splice(at, 1);
+  drawings?.drop(tab);
   const next = activeAfterClose(at, activeIdx, tabs.length);
   if (tabs.length === 0) {
     activeIdx = -1;
@@ -699,6 +736,7 @@ const WARM_UP_WAIT_MS = 1000;
 /** Binds the workspace to the page's editor: every change marks the document modified. */
 export function initWorkspace(instance: Editor): void {
   editor = instance;
+  drawings = keptDrawings(instance.view);
   const area = scroller();
   if (area) {
     renderWindow = createRenderWindow(instance, area);

@@ -4,6 +4,8 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 
 export const LARGE_DOCUMENT_BLOCKS = 400;
+/** The meta of a selection set without moving the drawn range: the caret's block is drawn apart. */
+export const KEEP_DRAWN_RANGE = 'renderWindowKeep';
 // Blocks kept drawn above and below the first one in view, at most.
 export const DRAWN_BEFORE = 40;
 export const DRAWN_AFTER = 160;

@@ -1,7 +1,7 @@
 // The document workspace in the real window: open, edit, save, session, autosave, close, exports.
 import fs from 'node:fs';
 import path from 'node:path';
-import { test, assert } from './harness.mjs';
+import { test, assert, sleep } from './harness.mjs';
 import { EDITOR, config, eventually, ready } from './workspace-helpers.mjs';
 
 const WS = 'window.pennaro.workspace';
@@ -160,16 +160,52 @@ test('a failed open and a failed export show their French alerts', async (app) =
   assert.deepEqual(await tabLabels(app), ['Sans titre']);
 });
 
-// Two long documents in tabs: each comes back where it was scrolled, with its text drawn in
-// view, and with its own undo history.
-const longText = (word) => Array.from({ length: 900 }, (_, i) => `${word} ${i} : ${'texte '.repeat(1 + (i % 7))}fin.`).join('\n\n');
+// Two long documents in tabs: each comes back in the first frame painted after the key with
+// the same block at the same place in view, its own panels, search matches and undo history.
+const longText = (word) => Array.from({ length: 900 }, (_, i) => (i % 100 === 25 ? `## ${word} partie ${(i - 25) / 100}` : `${word} ${i} : ${'texte '.repeat(1 + (i % 7))}fin.`)).join('\n\n');
 
-test('switching between long documents keeps each one’s place and its own undo', async (app) => {
+// The top-level block at the view's top, and its top below the view's.
+const VIEW_PLACE = `(() => {
+  const top = document.getElementById('editor').getBoundingClientRect().top;
+  for (const el of document.querySelectorAll('#editor .ProseMirror > *')) {
+    const box = el.getBoundingClientRect();
+    if (box.height > 0 && box.bottom > top) return { text: el.textContent, offset: box.top - top };
+  }
+  return null;
+})()`;
+// What the window shows of the active document.
+const SHOWN = `({
+  place: ${VIEW_PLACE},
+  path: document.getElementById('path').textContent,
+  heading: document.querySelector('#outline-panel .outline-row')?.textContent ?? '',
+  words: [...document.querySelectorAll('#stats-panel .stat-row')].find((r) => r.firstChild.textContent === 'Mots')?.lastChild.textContent,
+  count: document.getElementById('search-count').textContent,
+  matchesInView: (() => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    return [...document.querySelectorAll('#editor .search-match')].filter((m) => { const b = m.getBoundingClientRect(); return b.bottom > area.top && b.top < area.bottom; }).length;
+  })(),
+})`;
+// Takes what is shown in each frame painted after a Ctrl+Tab, before anything else runs.
+const RECORD_FIRST_FRAMES = `(() => {
+  window.firstFrames = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => window.firstFrames.push(${SHOWN});
+  window.addEventListener('keydown', (e) => { if (e.key === 'Tab') requestAnimationFrame(() => channel.port2.postMessage(0)); }, true);
+})()`;
+
+test('switching between long documents keeps each one’s place, panels, search and its own undo', async (app) => {
   await ready(app);
   for (const name of ['Un.md', 'Deux.md']) {
     await app.evaluate(`${WS}.openPath(${JSON.stringify(path.join(app.docsDir, name))})`);
     await app.waitFor(`!${WS}.isLoading()`, 10000);
   }
+  await app.evaluate(`(window.pennaroViews.toggleOutline(), window.pennaroViews.toggleStats())`);
+  // A search for a word of the second document only.
+  await app.waitFor(`(window.pennaroViews.openSearch(), document.activeElement.id === 'search-input')`, 3000);
+  await app.evaluate(`(() => { const i = document.getElementById('search-input'); i.value = 'Deux'; i.dispatchEvent(new Event('input')); })()`);
+  await app.waitFor(`document.getElementById('search-count').textContent.endsWith(' / 900')`, 5000);
+  await app.waitFor(`${SHOWN}.matchesInView > 0`, 5000);
+  const second = await app.evaluate(SHOWN);
   // In the first tab: a word typed in the middle, then the view scrolled two thirds down.
   await app.key('Tab', { ctrl: true });
   await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Un 0')`, 5000);
@@ -180,31 +216,38 @@ test('switching between long documents keeps each one’s place and its own undo
     editor.chain().focus().setTextSelection(at).insertContent('MOT ').run();
   })()`);
   await app.evaluate(`(() => { const area = document.getElementById('editor'); area.scrollTop = area.scrollHeight * 0.66; })()`);
-  await app.waitFor(`document.querySelectorAll('#editor .ProseMirror > .drawn').length > 0`, 5000);
-  const scrolled = await app.evaluate(`document.getElementById('editor').scrollTop`);
-  const inView = `(() => {
-    const area = document.getElementById('editor').getBoundingClientRect();
-    const el = document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2);
-    return el && el.closest('.ProseMirror > *') ? el.closest('.ProseMirror > *').textContent : '';
-  })()`;
-  await app.waitFor(`${inView}.startsWith('Un ')`, 5000);
-  const shown = await app.evaluate(inView);
+  await app.waitFor(`(${VIEW_PLACE} ?? { text: '' }).text.startsWith('Un ')`, 5000);
+  // Once the view rests, its drawn blocks measured.
+  await sleep(1500);
+  const first = await app.evaluate(SHOWN);
+  assert.equal(first.path, '● Un.md');
+  assert.match(first.heading, /Un partie 0/);
+  assert.equal(first.count, '0 / 0');
+  assert.equal(first.matchesInView, 0);
+  assert.match(second.heading, /Deux partie 0/);
+  assert.notEqual(first.words, second.words);
 
+  await app.evaluate(RECORD_FIRST_FRAMES);
+  const sameView = (shown, left) => {
+    assert.ok(shown.place, 'a block is in view');
+    assert.equal(shown.place.text, left.place.text);
+    assert.ok(Math.abs(shown.place.offset - left.place.offset) < 1, JSON.stringify({ shown: shown.place, left: left.place }));
+  };
   for (let round = 0; round < 2; round++) {
     await app.key('Tab', { ctrl: true });
-    await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Deux 0')`, 5000);
-    await app.waitFor(`document.getElementById('editor').scrollTop === 0`, 5000);
+    await app.waitFor(`window.firstFrames.length === ${2 * round + 1}`, 5000);
+    const toSecond = await app.evaluate(`window.firstFrames[${2 * round}]`);
+    sameView(toSecond, second);
+    assert.deepEqual([toSecond.path, toSecond.heading, toSecond.words, toSecond.count], [second.path, second.heading, second.words, second.count]);
+    await app.waitFor(`${SHOWN}.matchesInView > 0`, 5000);
     await app.key('Tab', { ctrl: true });
-    await app.waitFor(`${EDITOR}.state.doc.firstChild.textContent.startsWith('Un 0')`, 5000);
-    // Heights measured once the blocks are drawn again may move the view by a few pixels: the
-    // block that was in the middle of the view is still near it.
-    await app.waitFor(`Math.abs(document.getElementById('editor').scrollTop - ${scrolled}) <= 40`, 5000);
-    await app.waitFor(`(() => {
-      const area = document.getElementById('editor').getBoundingClientRect();
-      const block = [...document.querySelectorAll('#editor .ProseMirror > *')].find((el) => el.textContent === ${JSON.stringify(shown)});
-      const box = block && block.getBoundingClientRect();
-      return !!box && box.height > 0 && box.bottom > area.top + area.height / 4 && box.top < area.bottom - area.height / 4;
-    })()`, 5000);
+    await app.waitFor(`window.firstFrames.length === ${2 * round + 2}`, 5000);
+    const toFirst = await app.evaluate(`window.firstFrames[${2 * round + 1}]`);
+    sameView(toFirst, first);
+    assert.deepEqual([toFirst.path, toFirst.heading, toFirst.words, toFirst.count, toFirst.matchesInView], [first.path, first.heading, first.words, first.count, 0]);
+    // The drawn blocks measured again once the view rests leave the view where it is.
+    await sleep(800);
+    sameView(await app.evaluate(SHOWN), first);
   }
   // Undo in the first tab takes back its word; the second tab has nothing to undo.
   await app.evaluate(`${EDITOR}.commands.undo()`);

@@ -2,6 +2,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getMarkdown, loadMarkdown } from '../../src/main/editor';
 import type { MarkdownStorage } from '../../src/main/markdown-dialect';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { LARGE_DOCUMENT_BLOCKS } from '../../src/main/render-window';
 import { makeEditor } from './editor-fixture';
 import { pageEditor } from './workspace-fixture';
 
@@ -311,6 +313,127 @@ describe('tabs', () => {
     expect(ws.tabs.map((t) => t.path)).toEqual(['/b.md', '/c.md', null]);
     expect(ws.state.currentPath).toBe('/b.md');
     expect(ws.getActiveIdx()).toBe(0);
+  });
+});
+
+describe('tab switches', () => {
+  const paragraphs = (word: string, count: number) => Array.from({ length: count }, (_, i) => `${word} ${i}`).join('\n\n');
+
+  // The editor's elements are its document's blocks, in order, each drawn from its own block;
+  // a small document's elements hold their blocks' text.
+  function expectDrawnAsDocument(): void {
+    const { view } = ws.getEditor();
+    const { doc } = view.state;
+    const elements = [...view.dom.children] as (HTMLElement & { pmViewDesc?: { node?: PmNode } })[];
+    expect(elements).toHaveLength(doc.childCount);
+    const large = doc.childCount >= LARGE_DOCUMENT_BLOCKS;
+    elements.forEach((el, i) => {
+      expect(el.pmViewDesc?.node?.eq(doc.child(i))).toBe(true);
+      if (!large) expect(el.textContent).toBe(doc.child(i).textContent);
+    });
+  }
+
+  const type = (text: string) => ws.getEditor().chain().focus('end').insertContent(text).run();
+
+  it.each<[string, () => void, string[]]>([
+    ['back and forth, typed into each', () => {
+      for (let round = 0; round < 3; round++) {
+        ws.activateTab(round % 2);
+        expectDrawnAsDocument();
+        type(` ${round}`);
+      }
+    }, ['A 0\n\nA 1\n\nA 2 0 2', 'B 0\n\nB 1\n\nB 2 1']],
+    ['a tab closed in the background, then the active one', async () => {
+      ws.newTab('/c.md', paragraphs('C', 2));
+      ws.activateTab(0);
+      await ws.closeTab(1);
+      expectDrawnAsDocument();
+      ws.activateTab(1);
+      expectDrawnAsDocument();
+      await ws.closeTab(1);
+      expectDrawnAsDocument();
+    }, ['A 0\n\nA 1\n\nA 2']],
+    ['a text read into a new tab while the others keep their drawings', () => {
+      ws.activateTab(0);
+      ws.newTab('/c.md', paragraphs('C', 4));
+      expectDrawnAsDocument();
+      ws.activateTab(1);
+      expectDrawnAsDocument();
+      ws.activateTab(2);
+      expectDrawnAsDocument();
+    }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2', 'C 0\n\nC 1\n\nC 2\n\nC 3']],
+    ['more tabs than drawings kept, gone through twice', () => {
+      for (let i = 0; i < 12; i++) ws.newTab(`/t${i}.md`, paragraphs(`T${i}`, 2));
+      for (let i = 0; i < 28; i++) {
+        ws.nextTab(1);
+        expectDrawnAsDocument();
+      }
+      for (let i = 0; i < 12; i++) void ws.closeTab(2);
+      ws.activateTab(0);
+    }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2']],
+    ['a tab moved, which keeps it active, edited and then left', () => {
+      ws.moveTab(1, 0);
+      type(' bis');
+      ws.activateTab(1);
+      expectDrawnAsDocument();
+      ws.activateTab(0);
+      expectDrawnAsDocument();
+    }, ['B 0\n\nB 1\n\nB 2 bis', 'A 0\n\nA 1\n\nA 2']],
+    ['a large document and a small one', () => {
+      ws.newTab('/long.md', paragraphs('L', LARGE_DOCUMENT_BLOCKS + 20));
+      for (const i of [0, 2, 1, 2, 0]) {
+        ws.activateTab(i);
+        expectDrawnAsDocument();
+      }
+      void ws.closeTab(2);
+    }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2']],
+    ['a small document put in place of a large one that starts with the same blocks', async () => {
+      ws.newTab('/long.md', paragraphs('L', LARGE_DOCUMENT_BLOCKS + 20));
+      ws.newTab('/short.md', paragraphs('L', 3));
+      // The drawings kept for the tabs opened last push out those of the first ones.
+      for (let i = 0; i < 9; i++) ws.newTab(`/t${i}.md`, paragraphs(`T${i}`, 1));
+      // Its caret at the end, the large one draws its last blocks only.
+      ws.activateTab(2);
+      ws.getEditor().commands.setTextSelection(ws.getEditor().state.doc.content.size - 1);
+      await ws.closeTab(2);
+      await Promise.resolve();
+      expectDrawnAsDocument();
+      for (let i = 0; i < 9; i++) await ws.closeTab(3);
+    }, ['A 0\n\nA 1\n\nA 2', 'B 0\n\nB 1\n\nB 2', 'L 0\n\nL 1\n\nL 2']],
+  ])('each tab is drawn as its document: %s', async (_, steps, written) => {
+    ws.getEditor().commands.setContent(paragraphs('A', 3));
+    ws.newTab('/b.md', paragraphs('B', 3));
+    await steps();
+    expectDrawnAsDocument();
+    expect(ws.tabs.map((_, i) => (i === ws.getActiveIdx() ? getMarkdown(ws.getEditor()) : ws.tabs[i].markdown))).toEqual(written);
+  });
+
+  it('each tab comes back with the caret at its start, as after a load, and typing goes there', () => {
+    ws.getEditor().commands.setContent(paragraphs('A', 3));
+    ws.newTab('/b.md', paragraphs('B', 3));
+    ws.getEditor().commands.setTextSelection(ws.getEditor().state.doc.content.size - 1);
+    ws.activateTab(0);
+    ws.getEditor().commands.setTextSelection(ws.getEditor().state.doc.content.size - 1);
+    ws.activateTab(1);
+    ws.getEditor().commands.insertContent('b');
+    ws.activateTab(0);
+    ws.getEditor().commands.insertContent('a');
+    expect(getMarkdown(ws.getEditor())).toBe('aA 0\n\nA 1\n\nA 2');
+    expect(ws.tabs[1].markdown).toBe('bB 0\n\nB 1\n\nB 2');
+  });
+
+  it('a large tab comes back at the start with the blocks it drew, the caret\'s block drawn apart', () => {
+    ws.getEditor().commands.setContent(paragraphs('A', 3));
+    ws.newTab('/long.md', paragraphs('L', LARGE_DOCUMENT_BLOCKS + 200));
+    const editor = ws.getEditor();
+    editor.commands.setTextSelection(editor.state.doc.content.size - 1);
+    const range = ws.getRenderWindow()!.range();
+    ws.activateTab(0);
+    ws.activateTab(1);
+    expect(editor.state.selection.from).toBe(1);
+    expect(ws.getRenderWindow()!.range()).toEqual(range);
+    expect(editor.view.dom.firstElementChild!.textContent).toBe('L 0');
+    expectDrawnAsDocument();
   });
 });
 

@@ -206,14 +206,39 @@ async function searchFigures(app, term) {
   return { typing: median(typing), matches, inDoc: median(inDoc), replaceAll, after, undo, restored };
 }
 
+// In the page: after each Ctrl+Tab, the time to the task after the first painted frame whose
+// view shows a drawn block at its middle (a first frame may show only the room kept for undrawn
+// blocks).
+const TEXT_IN_VIEW_PROBE = `(() => {
+  if (window.__textInView) return;
+  const probe = window.__textInView = { times: [] };
+  const channel = new MessageChannel();
+  let start = 0;
+  const textAtMiddle = () => {
+    const area = document.getElementById('editor').getBoundingClientRect();
+    return !!document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2)?.closest('.ProseMirror > *');
+  };
+  channel.port1.onmessage = () => {
+    if (textAtMiddle()) probe.times.push(performance.now() - start);
+    else requestAnimationFrame(() => channel.port2.postMessage(0));
+  };
+  window.addEventListener('keydown', (e) => {
+    if (e.key !== 'Tab' || !e.ctrlKey) return;
+    start = e.timeStamp;
+    requestAnimationFrame(() => channel.port2.postMessage(0));
+  }, true);
+})()`;
+
 async function tabSwitch(app) {
   const times = [];
   await app.evaluate(`${EDITOR}.commands.focus()`);
+  await app.evaluate(TEXT_IN_VIEW_PROBE);
   for (let i = 0; i < 6; i++) {
     times.push(await probed(app, () => app.key('Tab', { ctrl: true })));
+    await app.waitFor(`window.__textInView.times.length > ${i}`, 60000);
     await sleep(300);
   }
-  return median(times);
+  return { frame: median(times), textInView: median(await app.evaluate('window.__textInView.times')) };
 }
 
 // The time from the call to the painted frame that shows the text (checked in every frame,
@@ -415,7 +440,8 @@ function printTable(results) {
     row(`  ${name}: scroll`, (r) => frames(r.variants[name].scroll));
     row(`  ${name}: char, paragraph, panels`, (r) => ms(r.variants[name].keys.char));
   }
-  row('tab switch (Ctrl+Tab)', (r) => ms(r.tab));
+  row('tab switch (Ctrl+Tab)', (r) => ms(r.tab.frame));
+  row('tab switch: text in view', (r) => ms(r.tab.textInView));
   row('search term', (r) => `"${r.term}": ${r.search.matches}`);
   row('search field keystroke', (r) => ms(r.search.typing));
   row('document keystroke, term set', (r) => ms(r.search.inDoc));
