@@ -53,14 +53,14 @@ describe('a state under the live configuration', () => {
     }
   });
 
-  it('goes into the editor as it was left, without a notification', () => {
+  it('goes into the editor with its caret at the start, as after a load, without a notification', () => {
     const { editor, live, saved } = editorAndSaved();
     let notified = 0;
     editor.on('update', () => notified++);
     restoreState(editor, saved);
     expect(getMarkdown(editor)).toBe('autre texte');
     expect(editor.state.plugins).toBe(live.plugins);
-    expect(editor.state.selection.from).toBe(3);
+    expect(editor.state.selection.from).toBe(1);
     expect(editor.view.dom.textContent).toBe('autre texte');
     expect(notified).toBe(0);
   });
