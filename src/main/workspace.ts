@@ -150,14 +150,8 @@ function writeAheadSlice(): void {
   }
   const end = performance.now() + WRITE_AHEAD_SLICE_MS;
   const storage = ed().storage.markdown as MarkdownStorage;
-  const { doc } = ed().state;
-  if (storage.writeAhead(doc, () => performance.now() < end)) writtenAhead.add(doc);
-  else writeAheadWhenIdle();
+  if (!storage.writeAhead(ed().state.doc, () => performance.now() < end)) writeAheadWhenIdle();
 }
-
-// The documents whose every group was written ahead: a tab brought back with one of them has
-// nothing to write, and looking through its groups again would take a long task.
-const writtenAhead = new WeakSet<PmNode>();
 
 // The state of each tab put in the background; its record's `markdown` is then written from
 // that state on first reading, and a text assigned to it replaces the state.
@@ -304,7 +298,9 @@ export function loadActive(): void {
     drawings?.setAside(tab);
     loadText(tab.markdown ?? '');
   }
-  if (!writtenAhead.has(ed().state.doc)) writeAheadWhenIdle();
+  // A document written ahead before (a tab brought back) is found written at once: the writer
+  // keeps how far it went through each document.
+  writeAheadWhenIdle();
   renderWindow?.refresh();
   updateStatus();
   // The search goes on in the document put in: its count is that document's.
