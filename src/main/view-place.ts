@@ -5,6 +5,7 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
 import { renderWindowKey } from './render-window';
+import { unitsOf } from '../util/drawn-units';
 
 export interface ViewPlace {
   /** The rank of the block at the view's top, -1 when none was drawn there. */
@@ -32,7 +33,10 @@ const viewTopOf = (scroller: HTMLElement): number => scroller.getBoundingClientR
 export function viewPlace(view: EditorView, scroller: HTMLElement): ViewPlace {
   const { scrollTop } = scroller;
   const count = view.state.doc.childCount;
-  const drawn = renderWindowKey.getState(view.state)?.range ?? [0, count - 1];
+  // The drawn range counts units (the items of a list drawn by its items): its blocks' ranks.
+  const range = renderWindowKey.getState(view.state)?.range;
+  const { blocks } = unitsOf(view.state.doc);
+  const drawn = range ? [blocks[range[0]], blocks[range[1]]] : [0, count - 1];
   const viewTop = viewTopOf(scroller);
   // The first drawn block whose bottom is below the view's top: blocks are in order down the page.
   let lo = drawn[0];
