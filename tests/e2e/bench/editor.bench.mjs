@@ -214,9 +214,18 @@ const TEXT_IN_VIEW_PROBE = `(() => {
   const probe = window.__textInView = { times: [] };
   const channel = new MessageChannel();
   let start = 0;
+  // A drawn block across a band at the view's middle: the point at the middle itself may fall
+  // beside a narrow block (a code block, a table) or between two blocks, on the editor's own
+  // background, and stay there.
   const textAtMiddle = () => {
     const area = document.getElementById('editor').getBoundingClientRect();
-    return !!document.elementFromPoint(area.left + area.width / 2, area.top + area.height / 2)?.closest('.ProseMirror > *');
+    const middle = area.top + area.height / 2;
+    const large = document.querySelector('#editor .ProseMirror.large-doc');
+    for (const block of document.querySelectorAll(large ? '#editor .ProseMirror > .drawn' : '#editor .ProseMirror > *')) {
+      const box = block.getBoundingClientRect();
+      if (box.height > 0 && box.top <= middle + 40 && box.bottom >= middle - 40) return true;
+    }
+    return false;
   };
   channel.port1.onmessage = () => {
     if (textAtMiddle()) probe.times.push(performance.now() - start);
