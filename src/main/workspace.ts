@@ -508,12 +508,19 @@ export function updateStatus(): void {
 
 // ---- open ----
 
+// Files being opened: read from disk, or put into the editor.
+let opening = 0;
+
+/** Whether a document is being opened: its file read, or its parts read into the editor. */
+export const isOpening = (): boolean => opening > 0 || isLoading();
+
 export async function openPath(path: string): Promise<void> {
   const existing = tabs.findIndex((t) => t.path === path);
   if (existing >= 0) {
     activateTab(existing);
     return;
   }
+  opening++;
   try {
     const text = await readFile(path);
     const active = activeTabObj();
@@ -535,6 +542,8 @@ export async function openPath(path: string): Promise<void> {
     saveSession();
   } catch (error) {
     alertError("Erreur d'ouverture : ", error);
+  } finally {
+    opening--;
   }
 }
 
@@ -726,7 +735,7 @@ export function saveSession(): void {
 // ---- set-up ----
 
 // The fonts are made ready for the first document opened from the page's first idle moment
-// after start-up, or from this long after it at the latest.
+// after start-up, or from this long after it at the latest; a document being opened goes first.
 const WARM_UP_WAIT_MS = 1000;
 
 /** Binds the workspace to the page's editor: every change marks the document modified. */
@@ -736,7 +745,7 @@ export function initWorkspace(instance: Editor): void {
   const area = scroller();
   if (area) {
     renderWindow = createRenderWindow(instance, area);
-    whenIdle(() => warmTextLayout(instance, area), WARM_UP_WAIT_MS);
+    whenIdle(() => warmTextLayout(instance, area, isOpening), WARM_UP_WAIT_MS);
   }
   void watchDrops();
 }
