@@ -181,10 +181,11 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 // come sooner. A part that would leave less than half a part after it takes that rest too.
 // Whatever needs the whole document (a save, an export, a switch away) reads the rest at once first.
 const PROGRESSIVE_MIN = 64 * 1024;
-const FIRST_PART = 8 * 1024;
+const FIRST_PART = 4 * 1024;
 const SECOND_PART = 32 * 1024;
 // The second part is cut, by the first part's blocks per character, to reach the size from which
-// only the blocks near the view are drawn: the blocks it brings are then never laid out.
+// only the blocks near the view are drawn: the blocks it brings are then never laid out. A rest
+// within its largest size is the second part whole: one frame and one walk of the editor fewer.
 const CROSSING_PART_MAX = 192 * 1024;
 const PART_MS = 140;
 const PART_MIN = 32 * 1024;
@@ -261,7 +262,9 @@ function loadText(markdown: string): void {
   characterCount(ed().state.doc);
   const blocks = ed().state.doc.childCount;
   const crossing = blocks < LARGE_DOCUMENT_BLOCKS ? ((LARGE_DOCUMENT_BLOCKS - blocks) * 1.2 * end) / Math.max(1, blocks) : 0;
-  loading = { text: markdown, at: end, size: Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing))) };
+  const rest = markdown.length - end;
+  const size = rest <= CROSSING_PART_MAX ? rest : Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing)));
+  loading = { text: markdown, at: end, size };
   // The first part is painted before the next one is read.
   continueLoading(loading);
 }
