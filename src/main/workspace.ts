@@ -305,10 +305,11 @@ export function loadActive(): void {
   // keeps how far it went through each document.
   writeAheadWhenIdle();
   renderWindow?.refresh();
+  // The tab bar first: the status update then finds it drawn and does not draw it again.
+  renderTabbar();
   updateStatus();
   // The search goes on in the document put in: its count is that document's.
   if (isSearchOpen()) updateSearchCount();
-  renderTabbar();
   applyOutlineForCurrent();
   showPlace(tab, !!saved);
 }

@@ -243,6 +243,18 @@ describe('tabs', () => {
     expect(document.querySelector('#tabbar .tab.active .tab-label')!.textContent).toBe('Sans titre');
   });
 
+  it('a new tab and a switch draw the tab bar once, with every tab and the new one active', async () => {
+    ws.newTab('/d/a.md', 'a');
+    const bar = document.getElementById('tabbar')!;
+    const drawn = vi.spyOn(bar, 'replaceChildren');
+    ws.newTab('/d/b.md', 'b');
+    ws.activateTab(1);
+    ws.newTab('/d/c.md', 'c');
+    expect(drawn).toHaveBeenCalledTimes(3);
+    expect(Array.from(bar.querySelectorAll('.tab-label'), (el) => el.textContent)).toEqual(['Sans titre', 'a.md', 'b.md', 'c.md']);
+    expect(bar.querySelector('.tab.active .tab-label')!.textContent).toBe('c.md');
+  });
+
   it('a tab in the background keeps its own undo history and is written out only when read', async () => {
     await typeInto('premier');
     ws.newTab('/d/b.md', 'second');
