@@ -110,6 +110,22 @@ describe('opening', () => {
     expect(ws.state.currentPath).toBe('/d/a.md');
   });
 
+  it('counts as opening from the file read to the last part in, a failed read included', async () => {
+    const long = Array.from({ length: 700 }, (_, i) => `# Partie ${i}\n\n${'texte '.repeat(60)}`).join('\n\n');
+    host.files.set('/d/long.md', long);
+    expect(ws.isOpening()).toBe(false);
+    const opened = ws.openPath('/d/long.md');
+    expect(ws.isOpening()).toBe(true);
+    await opened;
+    expect(ws.isLoading() && ws.isOpening()).toBe(true);
+    ws.finishLoading();
+    expect(ws.isOpening()).toBe(false);
+    const failed = ws.openPath('/d/none.md');
+    expect(ws.isOpening()).toBe(true);
+    await failed;
+    expect(ws.isOpening()).toBe(false);
+  });
+
   it('a missing file shows the open alert and changes no tab', async () => {
     await ws.openPath('/d/none.md');
     expect(alerts).toEqual(["Erreur d'ouverture : No such file or directory (os error 2)"]);
