@@ -4,6 +4,7 @@ import { getMarkdown, loadMarkdown } from '../../src/main/editor';
 import type { MarkdownStorage } from '../../src/main/markdown-dialect';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { LARGE_DOCUMENT_BLOCKS } from '../../src/main/render-window';
+import { READ_PART } from '../../src/util/read-part';
 import { makeEditor } from './editor-fixture';
 import { pageEditor } from './workspace-fixture';
 
@@ -195,6 +196,24 @@ describe('opening', () => {
       await loaded();
       expect(ws.getEditor().state.doc.toJSON()).toEqual(once(text).state.doc.toJSON());
       expect(ws.activeMarkdown()).toBe(getMarkdown(once(text)));
+    });
+
+    // The rest after the first part comes whole when it is within the second part's largest
+    // size: its blocks are past the size from which the blocks are drawn near the view only.
+    it.each([
+      ['a rest within the second part', long, 1],
+      ['a longer rest', [long, long, long].join('\n\n'), 2],
+    ])('%s comes in one part after the first one, or more', async (_, text, least) => {
+      host.files.set('/d/long.md', text);
+      const parts: number[] = [];
+      ws.getEditor().on('transaction', ({ transaction }) => {
+        if (transaction.getMeta(READ_PART)) parts.push(transaction.doc.content.size);
+      });
+      await ws.openPath('/d/long.md');
+      await loaded();
+      expect(parts.length === 1).toBe(least === 1);
+      expect(parts.length).toBeGreaterThanOrEqual(least);
+      expect(ws.getEditor().state.doc.toJSON()).toEqual(once(text).state.doc.toJSON());
     });
 
     it('keeps what is typed during the load, and undo takes back only that', async () => {
