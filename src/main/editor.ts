@@ -142,17 +142,22 @@ export function loadMarkdown(editor: Editor, markdown: string): void {
     loadMarkdownThroughHtml(editor, markdown);
     return;
   }
-  const search = getSearchState(editor.state);
-  editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins, selection: TextSelection.atStart(doc) }));
-  carrySearch(editor, search);
+  putFreshState(editor, doc);
 }
 
 // The same through the HTML that markdown-it renders and the schema's HTML rules.
 export function loadMarkdownThroughHtml(editor: Editor, markdown: string): void {
-  const search = getSearchState(editor.state);
   editor.chain().setMeta('preventAutolink', true).setContent(markdown, false).run();
-  const { doc, plugins } = editor.state;
-  editor.view.updateState(EditorState.create({ doc, plugins, selection: TextSelection.atStart(doc) }));
+  putFreshState(editor, editor.state.doc);
+}
+
+// A document into the editor in a state of its own (fresh plugin states, the caret at the
+// start), under the live configuration: the plugin views are told of it as of any other state
+// instead of being taken down and built again.
+function putFreshState(editor: Editor, doc: PmNode): void {
+  const search = getSearchState(editor.state);
+  const fresh = EditorState.create({ doc, plugins: editor.state.plugins, selection: TextSelection.atStart(doc) });
+  editor.view.updateState(underLiveConfiguration(fresh, editor.state));
   carrySearch(editor, search);
 }
 

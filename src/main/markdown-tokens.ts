@@ -35,13 +35,12 @@ const isBlankCode = (c: number): boolean => c === 0x20 || c === 0x09 || c === 0x
 const endsWithBlank = (text: string): boolean => isBlankCode(text.charCodeAt(text.length - 1));
 
 // The blanks of a text collapsed as the HTML reader does; most texts hold single spaces only,
-// which are left as they are without a replace.
+// which are left as they are without a replace (a regular expression finds the others far
+// faster than a loop over the characters).
+const COLLAPSING = /[\t\r\n\u000c]| {2}/;
+
 function collapseBlanks(text: string): string {
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 0x20 ? text.charCodeAt(i + 1) === 0x20 : isBlankCode(c)) return text.replace(BLANKS, ' ');
-  }
-  return text;
+  return COLLAPSING.test(text) ? text.replace(BLANKS, ' ') : text;
 }
 
 // An attribute without a reading rule of its own is read as a number or a boolean when it

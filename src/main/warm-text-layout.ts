@@ -3,7 +3,9 @@
 // again for the characters a font lacks) and its shaping is set up, which holds the first screen
 // of the first document opened for tens of milliseconds. While the page is idle after start-up,
 // a sample of every block and mark of the dialect is read, drawn as the schema draws it inside
-// the editor's area (whose rules give it its fonts), laid out once hidden, and taken away.
+// the editor's area (whose rules give it its fonts), laid out once hidden, and taken away. A
+// document being opened lays its own text out meanwhile: the sample waits until it is all in,
+// so that its tasks do not come between the parts of the document.
 import type { Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
 import { readMarkdownDocument } from './editor';
@@ -25,16 +27,28 @@ export const WARM_UP_SAMPLE = [
   `[^1]: ${MARKED}`,
 ].join('\n\n');
 
+// How often a warm-up held by a document being opened looks again.
+const HELD_RETRY_MS = 50;
+
 /**
  * Lays the sample out in `area`, the element that holds the editor: each block in a task of its
- * own, one right after the other, so that none makes a long task and all are done soon.
+ * own, one right after the other, so that none makes a long task and all are done soon. While
+ * `held` is true (a document is being opened), the next block waits.
  */
-export function warmTextLayout(editor: Editor, area: HTMLElement): void {
+export function warmTextLayout(editor: Editor, area: HTMLElement, held: () => boolean = () => false): void {
+  if (held()) {
+    setTimeout(() => warmTextLayout(editor, area, held), HELD_RETRY_MS);
+    return;
+  }
   const doc = readMarkdownDocument(editor, WARM_UP_SAMPLE);
   if (!doc) return;
   const serializer = DOMSerializer.fromSchema(editor.schema);
   const layOut = (index: number) => {
     if (index >= doc.childCount || editor.isDestroyed) return;
+    if (held()) {
+      setTimeout(() => layOut(index), HELD_RETRY_MS);
+      return;
+    }
     const box = area.ownerDocument.createElement('div');
     box.className = 'ProseMirror';
     box.setAttribute('aria-hidden', 'true');

@@ -181,10 +181,11 @@ function holdState(tab: TabRecord, editorState: EditorState): void {
 // come sooner. A part that would leave less than half a part after it takes that rest too.
 // Whatever needs the whole document (a save, an export, a switch away) reads the rest at once first.
 const PROGRESSIVE_MIN = 64 * 1024;
-const FIRST_PART = 8 * 1024;
+const FIRST_PART = 4 * 1024;
 const SECOND_PART = 32 * 1024;
 // The second part is cut, by the first part's blocks per character, to reach the size from which
-// only the blocks near the view are drawn: the blocks it brings are then never laid out.
+// only the blocks near the view are drawn: the blocks it brings are then never laid out. A rest
+// within its largest size is the second part whole: one frame and one walk of the editor fewer.
 const CROSSING_PART_MAX = 192 * 1024;
 const PART_MS = 140;
 const PART_MIN = 32 * 1024;
@@ -261,7 +262,9 @@ function loadText(markdown: string): void {
   characterCount(ed().state.doc);
   const blocks = ed().state.doc.childCount;
   const crossing = blocks < LARGE_DOCUMENT_BLOCKS ? ((LARGE_DOCUMENT_BLOCKS - blocks) * 1.2 * end) / Math.max(1, blocks) : 0;
-  loading = { text: markdown, at: end, size: Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing))) };
+  const rest = markdown.length - end;
+  const size = rest <= CROSSING_PART_MAX ? rest : Math.round(Math.min(CROSSING_PART_MAX, Math.max(SECOND_PART, crossing)));
+  loading = { text: markdown, at: end, size };
   // The first part is painted before the next one is read.
   continueLoading(loading);
 }
@@ -302,10 +305,11 @@ export function loadActive(): void {
   // keeps how far it went through each document.
   writeAheadWhenIdle();
   renderWindow?.refresh();
+  // The tab bar first: the status update then finds it drawn and does not draw it again.
+  renderTabbar();
   updateStatus();
   // The search goes on in the document put in: its count is that document's.
   if (isSearchOpen()) updateSearchCount();
-  renderTabbar();
   applyOutlineForCurrent();
   showPlace(tab, !!saved);
 }
@@ -508,12 +512,19 @@ export function updateStatus(): void {
 
 // ---- open ----
 
+// Files being opened: read from disk, or put into the editor.
+let opening = 0;
+
+/** Whether a document is being opened: its file read, or its parts read into the editor. */
+export const isOpening = (): boolean => opening > 0 || isLoading();
+
 export async function openPath(path: string): Promise<void> {
   const existing = tabs.findIndex((t) => t.path === path);
   if (existing >= 0) {
     activateTab(existing);
     return;
   }
+  opening++;
   try {
     const text = await readFile(path);
     const active = activeTabObj();
@@ -535,6 +546,8 @@ export async function openPath(path: string): Promise<void> {
     saveSession();
   } catch (error) {
     alertError("Erreur d'ouverture : ", error);
+  } finally {
+    opening--;
   }
 }
 
@@ -726,7 +739,7 @@ export function saveSession(): void {
 // ---- set-up ----
 
 // The fonts are made ready for the first document opened from the page's first idle moment
-// after start-up, or from this long after it at the latest.
+// after start-up, or from this long after it at the latest; a document being opened goes first.
 const WARM_UP_WAIT_MS = 1000;
 
 /** Binds the workspace to the page's editor: every change marks the document modified. */
@@ -736,7 +749,7 @@ export function initWorkspace(instance: Editor): void {
   const area = scroller();
   if (area) {
     renderWindow = createRenderWindow(instance, area);
-    whenIdle(() => warmTextLayout(instance, area), WARM_UP_WAIT_MS);
+    whenIdle(() => warmTextLayout(instance, area, isOpening), WARM_UP_WAIT_MS);
   }
   void watchDrops();
 }

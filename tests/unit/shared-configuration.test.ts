@@ -5,14 +5,16 @@ import { Plugin, TextSelection, type EditorState } from '@tiptap/pm/state';
 import type { Editor } from '@tiptap/core';
 import { getMarkdown, loadMarkdown, restoreState } from '../../src/main/editor';
 import { samePlugins, underLiveConfiguration } from '../../src/main/shared-configuration';
+import { lastFallback } from '../../src/main/markdown-tokens';
 import { read } from './editor-fixture';
 
-// An editor showing "vivant", and a state it showed before, read apart and edited, with a caret
-// inside it and a pending request to scroll to it: the same plugins, another configuration.
+// An editor showing "vivant", and a state it showed before, edited, then set apart in a
+// configuration of its own, with a caret inside it and a pending request to scroll to it: the
+// same plugins, another configuration.
 function editorAndSaved(): { editor: Editor; live: EditorState; saved: EditorState } {
   const editor = read('autre');
   editor.chain().focus('end').insertContent(' texte').run();
-  const { state } = editor;
+  const state = editor.state.reconfigure({ plugins: editor.state.plugins });
   const saved = state.apply(state.tr.setSelection(TextSelection.create(state.doc, 3)).scrollIntoView());
   loadMarkdown(editor, 'vivant');
   return { editor, live: editor.state, saved };
@@ -63,5 +65,22 @@ describe('a state under the live configuration', () => {
     expect(editor.state.selection.from).toBe(1);
     expect(editor.view.dom.textContent).toBe('autre texte');
     expect(notified).toBe(0);
+  });
+
+  it.each([
+    ['read from the tokens', '# Titre\n\ntexte *lu*'],
+    ['read through the HTML', '```\n\n\n\n```'],
+  ])('a text loaded (%s) goes in under the live configuration, with a fresh history and the caret at the start', (how, text) => {
+    const editor = read('avant');
+    editor.chain().focus('end').insertContent(' tapé').run();
+    const plugins = editor.state.plugins;
+    const views = (editor.view as unknown as { pluginViews: unknown[] }).pluginViews.slice();
+    loadMarkdown(editor, text);
+    expect(lastFallback === null).toBe(how === 'read from the tokens');
+    expect(editor.state.plugins).toBe(plugins);
+    expect((editor.view as unknown as { pluginViews: unknown[] }).pluginViews).toEqual(views);
+    expect(undoDepth(editor.state)).toBe(0);
+    expect(editor.state.selection.from).toBe(1);
+    expect(getMarkdown(editor)).toBe(getMarkdown(read(text)));
   });
 });

@@ -38,4 +38,23 @@ describe('text layout warm-up', () => {
     expect(Array.from(area.childNodes)).toEqual(before);
     expect(editor.state.doc).toBe(docBefore);
   });
+
+  it.each([
+    ['before it starts', 0],
+    ['between two blocks', 2],
+  ])('waits while a document is being opened (%s), then lays out the rest', (_, before) => {
+    vi.useFakeTimers();
+    const editor = read('texte');
+    const area = editor.view.dom.parentElement!;
+    const append = vi.spyOn(area, 'append');
+    const blocks = readMarkdownDocument(editor, WARM_UP_SAMPLE)!.childCount;
+    // A document starts opening once `before` blocks are laid out, and is in after a while.
+    let opening = true;
+    warmTextLayout(editor, area, () => opening && append.mock.calls.length >= before);
+    vi.advanceTimersByTime(10_000);
+    expect(append.mock.calls.length).toBe(before);
+    opening = false;
+    vi.advanceTimersByTime(60_000);
+    expect(append.mock.calls.length).toBe(blocks);
+  });
 });

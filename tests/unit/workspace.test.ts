@@ -4,6 +4,7 @@ import { getMarkdown, loadMarkdown } from '../../src/main/editor';
 import type { MarkdownStorage } from '../../src/main/markdown-dialect';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { LARGE_DOCUMENT_BLOCKS } from '../../src/main/render-window';
+import { READ_PART } from '../../src/util/read-part';
 import { makeEditor } from './editor-fixture';
 import { pageEditor } from './workspace-fixture';
 
@@ -110,6 +111,22 @@ describe('opening', () => {
     expect(ws.state.currentPath).toBe('/d/a.md');
   });
 
+  it('counts as opening from the file read to the last part in, a failed read included', async () => {
+    const long = Array.from({ length: 700 }, (_, i) => `# Partie ${i}\n\n${'texte '.repeat(60)}`).join('\n\n');
+    host.files.set('/d/long.md', long);
+    expect(ws.isOpening()).toBe(false);
+    const opened = ws.openPath('/d/long.md');
+    expect(ws.isOpening()).toBe(true);
+    await opened;
+    expect(ws.isLoading() && ws.isOpening()).toBe(true);
+    ws.finishLoading();
+    expect(ws.isOpening()).toBe(false);
+    const failed = ws.openPath('/d/none.md');
+    expect(ws.isOpening()).toBe(true);
+    await failed;
+    expect(ws.isOpening()).toBe(false);
+  });
+
   it('a missing file shows the open alert and changes no tab', async () => {
     await ws.openPath('/d/none.md');
     expect(alerts).toEqual(["Erreur d'ouverture : No such file or directory (os error 2)"]);
@@ -181,6 +198,24 @@ describe('opening', () => {
       expect(ws.activeMarkdown()).toBe(getMarkdown(once(text)));
     });
 
+    // The rest after the first part comes whole when it is within the second part's largest
+    // size: its blocks are past the size from which the blocks are drawn near the view only.
+    it.each([
+      ['a rest within the second part', long, 1],
+      ['a longer rest', [long, long, long].join('\n\n'), 2],
+    ])('%s comes in one part after the first one, or more', async (_, text, least) => {
+      host.files.set('/d/long.md', text);
+      const parts: number[] = [];
+      ws.getEditor().on('transaction', ({ transaction }) => {
+        if (transaction.getMeta(READ_PART)) parts.push(transaction.doc.content.size);
+      });
+      await ws.openPath('/d/long.md');
+      await loaded();
+      expect(parts.length === 1).toBe(least === 1);
+      expect(parts.length).toBeGreaterThanOrEqual(least);
+      expect(ws.getEditor().state.doc.toJSON()).toEqual(once(text).state.doc.toJSON());
+    });
+
     it('keeps what is typed during the load, and undo takes back only that', async () => {
       host.files.set('/d/long.md', long);
       await ws.openPath('/d/long.md');
@@ -241,6 +276,18 @@ describe('tabs', () => {
     expect(ws.state.dirty).toBe(true);
     expect(document.querySelectorAll('#tabbar .tab-dot')).toHaveLength(1);
     expect(document.querySelector('#tabbar .tab.active .tab-label')!.textContent).toBe('Sans titre');
+  });
+
+  it('a new tab and a switch draw the tab bar once, with every tab and the new one active', async () => {
+    ws.newTab('/d/a.md', 'a');
+    const bar = document.getElementById('tabbar')!;
+    const drawn = vi.spyOn(bar, 'replaceChildren');
+    ws.newTab('/d/b.md', 'b');
+    ws.activateTab(1);
+    ws.newTab('/d/c.md', 'c');
+    expect(drawn).toHaveBeenCalledTimes(3);
+    expect(Array.from(bar.querySelectorAll('.tab-label'), (el) => el.textContent)).toEqual(['Sans titre', 'a.md', 'b.md', 'c.md']);
+    expect(bar.querySelector('.tab.active .tab-label')!.textContent).toBe('c.md');
   });
 
   it('a tab in the background keeps its own undo history and is written out only when read', async () => {
