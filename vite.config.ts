@@ -24,6 +24,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.ts', 'tests/unit/**/*.test.ts'],
+    setupFiles: ['tests/unit/turn-event-loop.ts'],
     // A real editor over the 96 KiB benchmark document takes seconds when the workers share the cores.
     testTimeout: 30000,
   },
