@@ -269,6 +269,16 @@ const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
 
+/** How many units two lists share at their start, and after that at their end. */
+function sharedEnds(before: readonly PmNode[], after: readonly PmNode[]): [number, number] {
+  const shared = Math.min(before.length, after.length);
+  let head = 0;
+  while (head < shared && before[head] === after[head]) head++;
+  let tail = 0;
+  while (tail < shared - head && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+  return [head, tail];
+}
+
 export function createRenderWindow(editor: Editor, scroller: HTMLElement): RenderWindow {
   // Heights of blocks once drawn, by node: a block that was not edited keeps its node.
   const heights = new WeakMap<PmNode, number>();
@@ -300,12 +310,25 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (figures?.doc === doc) return figures;
     const units = unitsOf(doc);
     const { count, nodes } = units;
-    // After an edit that left the units as they were, only the units whose node changed are read.
-    const before = figures?.nodes.length === count ? figures : null;
-    const next: Figures = before
-      ? { ...before, doc, nodes }
-      : { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
-    for (let u = 0; u < count; u++) if (!before || before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+    // After an edit, only the units whose node changed are read: those of the document before
+    // are kept in place, or moved past the units an Enter or a joining Backspace put in or took
+    // out (reading every unit's height again would cost the whole document).
+    const before = figures;
+    if (before && before.nodes.length === count) {
+      const next: Figures = { ...before, doc, nodes };
+      for (let u = 0; u < count; u++) if (before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+      return (figures = next);
+    }
+    const next: Figures = { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
+    const [head, tail] = before ? sharedEnds(before.nodes, nodes) : [0, 0];
+    if (before) {
+      const from = before.nodes.length - tail;
+      for (const key of ['sizes', 'margins', 'known'] as const) {
+        next[key].set(before[key].subarray(0, head));
+        next[key].set(before[key].subarray(from), count - tail);
+      }
+    }
+    for (let u = head; u < count - tail; u++) readFigures(next, units, u);
     return (figures = next);
   }
 
