@@ -269,6 +269,41 @@ const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
 
+/**
+ * The unit holding a position, as `unitAt` finds it, by halving the units' starts: resolving a
+ * position walks the blocks before it, which for every heading of a long document adds up.
+ */
+export function unitAtPos(doc: PmNode, pos: number): number {
+  const units = unitsOf(doc);
+  if (!units.count) return 0;
+  const at = Math.max(0, Math.min(pos, doc.content.size));
+  // The last block starting at or before the position (a split block starts before its first item).
+  const blockStart = (rank: number) => units.starts[units.firsts[rank]] - (isSplitRank(units, rank) ? 1 : 0);
+  let lo = 0;
+  let hi = doc.childCount - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (blockStart(mid) <= at) lo = mid;
+    else hi = mid - 1;
+  }
+  let first = units.firsts[lo];
+  let last = units.firsts[lo + 1] - 1;
+  // Within a split block, the last item starting at or before it; the first at the block's opening.
+  while (first < last) {
+    const mid = (first + last + 1) >> 1;
+    if (units.starts[mid] <= at) first = mid;
+    else last = mid - 1;
+  }
+  return first;
+}
+
+// Whether a unit is drawn: in the range, or apart from it for an end of the selection.
+function isDrawnUnit(state: EditorState, range: Range, unit: number): boolean {
+  if (unit >= range[0] && unit <= range[1]) return true;
+  const { doc, selection } = state;
+  return unit === unitAtPos(doc, selection.anchor) || unit === unitAtPos(doc, selection.head);
+}
+
 /** How many units two lists share at their start, and after that at their end. */
 function sharedEnds(before: readonly PmNode[], after: readonly PmNode[]): [number, number] {
   const shared = Math.min(before.length, after.length);
@@ -714,9 +749,17 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       applyPadding(editor.state);
     },
     topOf: (element, pos) => {
+      // A unit outside the drawn ones is not laid out: its top comes from the rooms alone,
+      // without asking the page (the outline asks for every heading after each change).
+      const { state } = editor;
+      const range = stateRange(state);
+      if (range && !printing && pos !== undefined) {
+        const unit = unitAtPos(state.doc, pos);
+        if (!isDrawnUnit(state, range, unit)) return room(state.doc, 0, unit);
+      }
       if (laidOut(element, pos)) return offsetIn(element);
       const unit = unitOf(element, pos);
-      return unit < 0 ? 0 : room(editor.state.doc, 0, unit);
+      return unit < 0 ? 0 : room(state.doc, 0, unit);
     },
     reveal: (element, pos) => {
       if (laidOut(element, pos)) return;

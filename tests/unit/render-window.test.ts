@@ -2,9 +2,9 @@
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
 import { createOutline } from '../../src/outline';
-import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
+import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey, unitAtPos } from '../../src/main/render-window';
 import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
-import { unitRange, unitsOf } from '../../src/util/drawn-units';
+import { unitAt, unitRange, unitsOf } from '../../src/util/drawn-units';
 import { read, write } from './editor-fixture';
 
 const blocks = (count: number) => Array.from({ length: count }, (_, i) => `bloc ${i}`).join('\n\n');
@@ -284,6 +284,14 @@ describe('lists drawn by their items', () => {
     expect(scroller.classList.contains('large-doc')).toBe(large);
     const list = editor.view.dom.children[5];
     expect(Array.from(list.children).filter((el) => el.textContent !== '').length < count).toBe(large);
+  });
+
+  it('finds the unit of a position as resolving the position does, around and inside the list', () => {
+    const { editor } = setUpList();
+    const { doc } = editor.state;
+    const found = (pos: number) => [pos, unitAtPos(doc, pos)];
+    const positions = Array.from({ length: doc.content.size + 3 }, (_, i) => i - 1);
+    expect(positions.map(found)).toEqual(positions.map((pos) => [pos, unitAt(doc, pos)]));
   });
 
   it('draws the caret’s item and its neighbours only, and types there', () => {
