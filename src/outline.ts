@@ -3,43 +3,12 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { whenIdle } from './util/idle';
+import { headingBlocks, headingEntries, headingsOf, type HeadingEntry } from './outline-headings';
 
-export interface HeadingEntry {
-  level: number;
-  text: string;
-}
-
-export const UNTITLED_HEADING = '(sans titre)';
-
-const headingsCache = new WeakMap<PmNode, HeadingEntry[]>();
-
-function headingsOf(block: PmNode): HeadingEntry[] {
-  let found = headingsCache.get(block);
-  if (found) return found;
-  found = [];
-  const take = (node: PmNode): boolean => {
-    if (node.type.name !== 'heading') return true;
-    found!.push({ level: Number(node.attrs.level), text: node.textContent.trim() || UNTITLED_HEADING });
-    return false;
-  };
-  if (take(block)) block.descendants(take);
-  headingsCache.set(block, found);
-  return found;
-}
+export { UNTITLED_HEADING, headingEntries, type HeadingEntry } from './outline-headings';
 
 // Where the headings inside a block start, from the block's start.
 const nestedCache = new WeakMap<PmNode, number[]>();
-
-// Every heading at every depth (quotes, list items, table cells), in document order. The
-// headings of each top-level block are kept until the block changes, so an edit costs the
-// blocks it touched.
-export function headingEntries(doc: PmNode): HeadingEntry[] {
-  const entries: HeadingEntry[] = [];
-  doc.forEach((block) => {
-    for (const entry of headingsOf(block)) entries.push(entry);
-  });
-  return entries;
-}
 
 // The collapse key: level and text with no separator, so equal headings share one state.
 export function headingSig(entry: HeadingEntry): string {
@@ -54,7 +23,7 @@ export interface OutlineRow {
 }
 
 // The rows shown: entries under a collapsed heading with children are skipped.
-export function visibleRows(entries: HeadingEntry[], collapsed: readonly string[]): OutlineRow[] {
+export function visibleRows(entries: readonly HeadingEntry[], collapsed: readonly string[]): OutlineRow[] {
   const rows: OutlineRow[] = [];
   let hidingLevel: number | null = null;
   entries.forEach((entry, index) => {
@@ -121,8 +90,14 @@ const rowSignature = (rows: OutlineRow[]): string =>
 
 export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTMLElement, options: OutlineOptions = {}): Outline {
   let collapsed: string[] = [];
+  // Counts the changes of the collapsed keys.
+  let collapseChanges = 0;
   let renderedRows: number[] = [];
+  let rowElements: HTMLElement[] = [];
+  let activeRow: HTMLElement | null = null;
   let renderedSignature: string | null = null;
+  // What the rows shown were made from.
+  let renderedFrom: { entries: readonly HeadingEntry[]; collapseChanges: number } | null = null;
   let activeIndex = -1;
   // The headings' tops below the top of the content, read from the layout only when the
   // document changed since the last reading, and then at most once per frame.
@@ -135,19 +110,18 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   function headingPlaces(): HeadingPlace[] {
     const places: HeadingPlace[] = [];
     const blocks = editor.view.dom.children;
-    editor.state.doc.forEach((block, offset, rank) => {
+    for (const { block, offset, rank } of headingBlocks(editor.state.doc)) {
       const count = headingsOf(block).length;
-      if (!count) return;
       let el = blocks[rank] as (HTMLElement & { pmViewDesc?: { node?: PmNode } }) | undefined;
       if (!el || el.pmViewDesc?.node !== block) el = (editor.view.nodeDOM(offset) as HTMLElement | null) ?? undefined;
-      if (!el) return;
+      if (!el) continue;
       if (block.type.name === 'heading') {
         places.push({ el, pos: offset });
-        return;
+        continue;
       }
       const drawn = el.querySelectorAll<HTMLElement>('h1, h2, h3, h4, h5, h6');
       nestedHeadings(block, offset).forEach((pos, i) => places.push({ el: (drawn.length < count ? drawnElementAt(pos) : drawn[i]) ?? el, pos }));
-    });
+    }
     return places;
   }
 
@@ -176,9 +150,12 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   }
 
   function markActive(): void {
-    panel.querySelectorAll<HTMLElement>('.outline-row').forEach((row, i) => {
-      row.classList.toggle('active', renderedRows[i] === activeIndex);
-    });
+    const at = renderedRows.indexOf(activeIndex);
+    const row = at >= 0 ? rowElements[at] : null;
+    if (row === activeRow) return;
+    activeRow?.classList.remove('active');
+    row?.classList.add('active');
+    activeRow = row;
   }
 
   function scrollToHeading(index: number): void {
@@ -193,6 +170,7 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     const at = collapsed.indexOf(key);
     if (at >= 0) collapsed.splice(at, 1);
     else collapsed.push(key);
+    collapseChanges++;
     options.onCollapseChange?.([...collapsed]);
     render();
   }
@@ -219,10 +197,16 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
   }
 
   // The rows are rebuilt only when they differ from those shown: typing in a paragraph leaves
-  // the headings as they were.
+  // the headings as they were (the same list of them), and nothing needs a second look.
   function render(): void {
     tops = null;
     const entries = headingEntries(editor.state.doc);
+    const same = renderedFrom?.entries === entries && renderedFrom.collapseChanges === collapseChanges;
+    renderedFrom = { entries, collapseChanges };
+    if (same && panel.firstChild) {
+      markActive();
+      return;
+    }
     const rows = visibleRows(entries, collapsed);
     const signature = entries.length ? rowSignature(rows) : '';
     if (signature === renderedSignature && panel.firstChild) {
@@ -232,6 +216,8 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     renderedSignature = signature;
     panel.replaceChildren();
     renderedRows = [];
+    rowElements = [];
+    activeRow = null;
     const title = document.createElement('div');
     title.className = 'panel-title';
     title.textContent = 'Plan';
@@ -245,8 +231,10 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
       return;
     }
     for (const row of rows) {
-      panel.appendChild(rowElement(row));
+      const el = rowElement(row);
+      panel.appendChild(el);
       renderedRows.push(row.index);
+      rowElements.push(el);
     }
     markActive();
   }
@@ -308,6 +296,7 @@ export function createOutline(editor: Editor, panel: HTMLElement, scroller: HTML
     scheduleActive,
     setCollapsed(keys: unknown) {
       collapsed = Array.isArray(keys) ? keys.filter((k): k is string => typeof k === 'string') : [];
+      collapseChanges++;
       if (!panel.hidden) render();
     },
     getCollapsed: () => [...collapsed],

@@ -211,17 +211,47 @@ export interface Stats {
   render(): void;
 }
 
+// What the panel shows, in order: a row of a label and its value (under a title when `sub`),
+// or a rule between groups.
+type StatLine = { label: string; value: string; sub: boolean } | null;
+
+function statLines(stats: DocStats & { characters: number }, minutes: number): StatLine[] {
+  const row = (label: string, value: string | number, sub = false): StatLine => ({ label, value: String(value), sub });
+  const lines: StatLine[] = [
+    row('Caractères', stats.characters),
+    row('Mots', stats.words),
+    row('Temps de lecture', `${minutes} min`),
+    null,
+    row('Paragraphes', stats.paragraphs),
+    row('Éléments de liste', stats.listItems),
+    row('Liens', stats.links),
+    row('Images', stats.images),
+    row('Blocs de code', stats.codeBlocks),
+    row('Tableaux', stats.tables),
+  ];
+  if (stats.headings > 0) {
+    lines.push(null, row('Titres', stats.headings));
+    stats.headingsByLevel.forEach((n, i) => {
+      if (n > 0) lines.push(row(`H${i + 1}`, n, true));
+    });
+  }
+  return lines;
+}
+
+// The lines' labels and rules: while they stay, only the values shown change.
+const layoutOf = (lines: StatLine[]): string => lines.map((line) => (line ? `${line.sub ? '  ' : ''}${line.label}` : '—')).join('\n');
+
 export function createStats(editor: Editor, panel: HTMLElement, readingWpm: () => number | null | undefined): Stats {
-  function row(label: string, value: string | number, sub = false): HTMLElement {
+  function rowElement(line: NonNullable<StatLine>): { el: HTMLElement; value: HTMLElement } {
     const el = document.createElement('div');
-    el.className = sub ? 'stat-row stat-sub' : 'stat-row';
+    el.className = line.sub ? 'stat-row stat-sub' : 'stat-row';
     const name = document.createElement('span');
-    name.textContent = label;
-    const val = document.createElement('span');
-    val.className = 'stat-val';
-    val.textContent = String(value);
-    el.append(name, val);
-    return el;
+    name.textContent = line.label;
+    const value = document.createElement('span');
+    value.className = 'stat-val';
+    value.textContent = line.value;
+    el.append(name, value);
+    return { el, value };
   }
   function rule(): HTMLElement {
     const hr = document.createElement('hr');
@@ -229,39 +259,38 @@ export function createStats(editor: Editor, panel: HTMLElement, readingWpm: () =
     return hr;
   }
 
-  let shown = '';
+  let shownLayout = '';
+  // The value elements of the rows shown, and the values they hold.
+  let values: { el: HTMLElement; text: string }[] = [];
 
-  // Rebuilt only when a figure changed (a moved caret or a changed mark changes none).
+  // A moved caret or a changed mark changes no figure; a key typed changes a few values, which
+  // are written in place: the panel is built again only when its rows come or go.
   function render(): void {
     const stats = computeStats(editor.state.doc);
-    const { characters } = stats;
-    const minutes = readingMinutes(stats.words, readingWpm());
-    const signature = JSON.stringify([stats, minutes]);
-    if (signature === shown && panel.firstChild) return;
-    shown = signature;
-    panel.replaceChildren();
+    const lines = statLines(stats, readingMinutes(stats.words, readingWpm()));
+    const layout = layoutOf(lines);
+    if (layout === shownLayout && panel.firstChild) {
+      lines.filter((line) => line !== null).forEach((line, i) => {
+        if (values[i].text === line.value) return;
+        values[i].el.textContent = line.value;
+        values[i].text = line.value;
+      });
+      return;
+    }
+    shownLayout = layout;
+    values = [];
     const title = document.createElement('div');
     title.className = 'panel-title';
     title.textContent = 'Statistiques';
-    panel.append(
+    panel.replaceChildren(
       title,
-      row('Caractères', characters),
-      row('Mots', stats.words),
-      row('Temps de lecture', `${minutes} min`),
-      rule(),
-      row('Paragraphes', stats.paragraphs),
-      row('Éléments de liste', stats.listItems),
-      row('Liens', stats.links),
-      row('Images', stats.images),
-      row('Blocs de code', stats.codeBlocks),
-      row('Tableaux', stats.tables),
+      ...lines.map((line) => {
+        if (!line) return rule();
+        const { el, value } = rowElement(line);
+        values.push({ el: value, text: line.value });
+        return el;
+      }),
     );
-    if (stats.headings > 0) {
-      panel.append(rule(), row('Titres', stats.headings));
-      stats.headingsByLevel.forEach((n, i) => {
-        if (n > 0) panel.append(row(`H${i + 1}`, n, true));
-      });
-    }
   }
 
   return { render };

@@ -269,6 +269,51 @@ const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
 
+/**
+ * The unit holding a position, as `unitAt` finds it, by halving the units' starts: resolving a
+ * position walks the blocks before it, which for every heading of a long document adds up.
+ */
+export function unitAtPos(doc: PmNode, pos: number): number {
+  const units = unitsOf(doc);
+  if (!units.count) return 0;
+  const at = Math.max(0, Math.min(pos, doc.content.size));
+  // The last block starting at or before the position (a split block starts before its first item).
+  const blockStart = (rank: number) => units.starts[units.firsts[rank]] - (isSplitRank(units, rank) ? 1 : 0);
+  let lo = 0;
+  let hi = doc.childCount - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (blockStart(mid) <= at) lo = mid;
+    else hi = mid - 1;
+  }
+  let first = units.firsts[lo];
+  let last = units.firsts[lo + 1] - 1;
+  // Within a split block, the last item starting at or before it; the first at the block's opening.
+  while (first < last) {
+    const mid = (first + last + 1) >> 1;
+    if (units.starts[mid] <= at) first = mid;
+    else last = mid - 1;
+  }
+  return first;
+}
+
+// Whether a unit is drawn: in the range, or apart from it for an end of the selection.
+function isDrawnUnit(state: EditorState, range: Range, unit: number): boolean {
+  if (unit >= range[0] && unit <= range[1]) return true;
+  const { doc, selection } = state;
+  return unit === unitAtPos(doc, selection.anchor) || unit === unitAtPos(doc, selection.head);
+}
+
+/** How many units two lists share at their start, and after that at their end. */
+function sharedEnds(before: readonly PmNode[], after: readonly PmNode[]): [number, number] {
+  const shared = Math.min(before.length, after.length);
+  let head = 0;
+  while (head < shared && before[head] === after[head]) head++;
+  let tail = 0;
+  while (tail < shared - head && before[before.length - 1 - tail] === after[after.length - 1 - tail]) tail++;
+  return [head, tail];
+}
+
 export function createRenderWindow(editor: Editor, scroller: HTMLElement): RenderWindow {
   // Heights of blocks once drawn, by node: a block that was not edited keeps its node.
   const heights = new WeakMap<PmNode, number>();
@@ -300,12 +345,25 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     if (figures?.doc === doc) return figures;
     const units = unitsOf(doc);
     const { count, nodes } = units;
-    // After an edit that left the units as they were, only the units whose node changed are read.
-    const before = figures?.nodes.length === count ? figures : null;
-    const next: Figures = before
-      ? { ...before, doc, nodes }
-      : { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
-    for (let u = 0; u < count; u++) if (!before || before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+    // After an edit, only the units whose node changed are read: those of the document before
+    // are kept in place, or moved past the units an Enter or a joining Backspace put in or took
+    // out (reading every unit's height again would cost the whole document).
+    const before = figures;
+    if (before && before.nodes.length === count) {
+      const next: Figures = { ...before, doc, nodes };
+      for (let u = 0; u < count; u++) if (before.nodes[u] !== nodes[u]) readFigures(next, units, u);
+      return (figures = next);
+    }
+    const next: Figures = { doc, nodes, sizes: new Float64Array(count), margins: new Float64Array(count), known: new Float64Array(count) };
+    const [head, tail] = before ? sharedEnds(before.nodes, nodes) : [0, 0];
+    if (before) {
+      const from = before.nodes.length - tail;
+      for (const key of ['sizes', 'margins', 'known'] as const) {
+        next[key].set(before[key].subarray(0, head));
+        next[key].set(before[key].subarray(from), count - tail);
+      }
+    }
+    for (let u = head; u < count - tail; u++) readFigures(next, units, u);
     return (figures = next);
   }
 
@@ -691,9 +749,17 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
       applyPadding(editor.state);
     },
     topOf: (element, pos) => {
+      // A unit outside the drawn ones is not laid out: its top comes from the rooms alone,
+      // without asking the page (the outline asks for every heading after each change).
+      const { state } = editor;
+      const range = stateRange(state);
+      if (range && !printing && pos !== undefined) {
+        const unit = unitAtPos(state.doc, pos);
+        if (!isDrawnUnit(state, range, unit)) return room(state.doc, 0, unit);
+      }
       if (laidOut(element, pos)) return offsetIn(element);
       const unit = unitOf(element, pos);
-      return unit < 0 ? 0 : room(editor.state.doc, 0, unit);
+      return unit < 0 ? 0 : room(state.doc, 0, unit);
     },
     reveal: (element, pos) => {
       if (laidOut(element, pos)) return;

@@ -6,6 +6,7 @@ import { TextSelection } from '@tiptap/pm/state';
 import { describe, expect, it } from 'vitest';
 import { findMatches, getSearchState } from '../../src/extensions/search-replace';
 import { headingEntries } from '../../src/outline';
+import { headingBlocks } from '../../src/outline-headings';
 import { characterCount, computeStats, countWords } from '../../src/stats';
 import { read, type, write } from './editor-fixture';
 
@@ -81,6 +82,52 @@ describe('figures and outline after each edit', () => {
       expect(characterCount(doc)).toBe((editor.storage.characterCount as { characters(): number }).characters());
       expect(computeStats(doc).words).toBe(countWords(whole));
       expect(headingEntries(doc)).toEqual(headingEntries(whole));
+    }
+  });
+});
+
+// A long document with a heading every ten blocks: the heading blocks and entries carried from
+// the document before each edit equal those read from the edited document anew.
+describe('outline headings after each edit of a long document', () => {
+  const LONG = Array.from({ length: 600 }, (_, i) => (i % 10 ? `bloc ${i} le texte` : `## Titre ${i}`)).join('\n\n');
+  const blockAt = (editor: Editor, rank: number) => {
+    let pos = 0;
+    for (let i = 0; i < rank; i++) pos += editor.state.doc.child(i).nodeSize;
+    return pos;
+  };
+  const caretAt = (editor: Editor, rank: number, offset = 1) =>
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, blockAt(editor, rank) + offset)));
+  const places = (doc: PmNode) => headingBlocks(doc).map(({ rank, offset, block }) => `${rank}@${offset} ${block.textContent}`);
+  const LONG_EDITS: [string, (editor: Editor, rank: number) => void, boolean][] = [
+    ['typing in a paragraph', (e, rank) => (caretAt(e, rank + 1, 3), type(e, 'le le')), true],
+    ['a paragraph split', (e, rank) => (caretAt(e, rank + 2, 3), e.commands.splitBlock()), true],
+    ['joined back', (e) => e.commands.joinBackward(), true],
+    ['typing in a heading', (e, rank) => (caretAt(e, rank, 3), type(e, 'le')), false],
+    ['a paragraph made a heading', (e, rank) => (caretAt(e, rank + 3), e.commands.setHeading({ level: 3 })), false],
+    ['a heading deleted', (e, rank) => {
+      const from = blockAt(e, rank);
+      e.view.dispatch(e.state.tr.delete(from, from + e.state.doc.child(rank).nodeSize));
+    }, false],
+    ['blocks put in before', (e, rank) => {
+      const { schema } = e.state;
+      const blocks = [schema.nodes.paragraph.create(null, schema.text('un')), schema.nodes.heading.create({ level: 1 }, schema.text('Nouveau'))];
+      e.view.dispatch(e.state.tr.insert(blockAt(e, rank), blocks));
+    }, false],
+    ['undo', (e) => e.commands.undo(), false],
+    ['undo again', (e) => e.commands.undo(), false],
+  ];
+  it.each([['start', 0], ['middle', 300], ['end', 590]])('at the %s (block %i)', (_, rank) => {
+    const editor = read(LONG);
+    headingEntries(editor.state.doc);
+    for (const [name, edit, kept] of LONG_EDITS) {
+      const before = headingEntries(editor.state.doc);
+      edit(editor, rank as number);
+      const { doc } = editor.state;
+      const whole = fresh(doc);
+      expect(places(doc), name).toEqual(places(whole));
+      expect(headingEntries(doc), name).toEqual(headingEntries(whole));
+      // A list kept as it was tells the outline that no row changed.
+      expect(headingEntries(doc) === before, name).toBe(kept);
     }
   });
 });

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { activeHeadingIndex, createOutline, headingEntries, headingSig, visibleRows } from '../../src/outline';
 import { buildSlides, slideRenderer } from '../../src/presentation';
-import { computeStats, countWords, readingMinutes } from '../../src/stats';
+import { computeStats, countWords, createStats, readingMinutes } from '../../src/stats';
 import { br, code, doc, h, img, li, link, p, quote, t, table, td, tr, ul, wiki } from './doc-builders';
 import { makeEditor, read } from './editor-fixture';
 
@@ -147,6 +147,33 @@ describe('statistics', () => {
 
   it('a link without text counts as a link', () => {
     expect(computeStats(read('[](a) [](b)[x](b) [](c)').state.doc).links).toBe(3);
+  });
+
+  // The panel as read: each row's label and value, a rule as "—".
+  const panelText = (panel: HTMLElement) =>
+    Array.from(panel.children).slice(1).map((el) => (el.tagName === 'HR' ? '—' : `${el.classList.contains('stat-sub') ? '  ' : ''}${el.firstChild!.textContent}: ${el.lastChild!.textContent}`));
+
+  it('shows the figures of the document after each edit, the rows kept while only values change', () => {
+    const editor = read('# T\n\nun mot');
+    const panel = document.createElement('div');
+    const stats = createStats(editor, panel, () => 100);
+    stats.render();
+    expect(panelText(panel)).toEqual([
+      'Caractères: 7', 'Mots: 3', 'Temps de lecture: 1 min', '—',
+      'Paragraphes: 1', 'Éléments de liste: 0', 'Liens: 0', 'Images: 0', 'Blocs de code: 0', 'Tableaux: 0', '—',
+      'Titres: 1', '  H1: 1',
+    ]);
+    const rows = Array.from(panel.children);
+    editor.commands.insertContentAt(editor.state.doc.content.size - 1, ' de plus');
+    stats.render();
+    expect(panelText(panel).slice(0, 2)).toEqual(['Caractères: 15', 'Mots: 5']);
+    expect(Array.from(panel.children)).toEqual(rows);
+    // A heading of a new level brings its row.
+    const { schema } = editor.state;
+    editor.view.dispatch(editor.state.tr.insert(editor.state.doc.content.size, schema.nodes.heading.create({ level: 3 }, schema.text('Sous'))));
+    stats.render();
+    expect(panelText(panel).slice(-3)).toEqual(['Titres: 2', '  H1: 1', '  H3: 1']);
+    expect(panel.querySelector('.panel-title')?.textContent).toBe('Statistiques');
   });
 
   it('an empty document counts nothing', () => {

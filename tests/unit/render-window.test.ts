@@ -2,10 +2,10 @@
 import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
 import { createOutline } from '../../src/outline';
-import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey } from '../../src/main/render-window';
+import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey, unitAtPos } from '../../src/main/render-window';
 import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
-import { unitRange, unitsOf } from '../../src/util/drawn-units';
-import { read } from './editor-fixture';
+import { unitAt, unitRange, unitsOf } from '../../src/util/drawn-units';
+import { read, write } from './editor-fixture';
 
 const blocks = (count: number) => Array.from({ length: count }, (_, i) => `bloc ${i}`).join('\n\n');
 
@@ -92,6 +92,34 @@ describe('render window', () => {
     const before = rendered.topOf(children()[1500]);
     editor.chain().setTextSelection(1).splitBlock().run();
     expect(rendered.topOf(children()[1501])).toBeGreaterThan(before);
+  });
+
+  // The room of each block is kept from the document before an edit: it must come out as a
+  // window made for the edited document would count it.
+  it.each<[string, (editor: ReturnType<typeof read>) => void]>([
+    ['an Enter in the range', (editor) => editor.chain().setTextSelection(unitRange(editor.state.doc, 1050, 1050)[0] + 3).splitBlock().run()],
+    ['a Backspace joining two blocks', (editor) => editor.chain().setTextSelection(unitRange(editor.state.doc, 1051, 1051)[0] + 1).joinBackward().run()],
+    ['blocks put in above the range', (editor) => editor.commands.insertContentAt(0, '<p>un</p><p>deux deux</p><p>trois trois trois</p>')],
+    ['blocks taken out below the range', (editor) => editor.commands.deleteRange({ from: unitRange(editor.state.doc, 1500, 1500)[0], to: unitRange(editor.state.doc, 1600, 1600)[1] })],
+    ['the first block taken out', (editor) => editor.commands.deleteRange({ from: 0, to: unitRange(editor.state.doc, 0, 0)[1] })],
+    ['the last block taken out', (editor) => editor.commands.deleteRange({ from: unitRange(editor.state.doc, 1999, 1999)[0], to: editor.state.doc.content.size })],
+  ])('counts the room of the blocks after %s as for the edited document read anew', (_, edit) => {
+    const uneven = Array.from({ length: 2000 }, (_, i) => `bloc ${i}${' mot'.repeat(i % 7)}`).join('\n\n');
+    const tops = (editor: ReturnType<typeof read>, rendered: ReturnType<typeof createRenderWindow>) => {
+      editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [1000, 1100]));
+      const children = Array.from(editor.view.dom.children) as HTMLElement[];
+      return children.flatMap((el, i) => (i < 1000 || i > 1100 ? [Math.round(rendered.topOf(el) * 100)] : []));
+    };
+    const editor = read(uneven);
+    const rendered = createRenderWindow(editor, document.createElement('div'));
+    rendered.refresh();
+    tops(editor, rendered);
+    edit(editor);
+    const fresh = read(write(editor));
+    const freshRendered = createRenderWindow(fresh, document.createElement('div'));
+    freshRendered.refresh();
+    expect(fresh.state.doc.toJSON()).toEqual(editor.state.doc.toJSON());
+    expect(tops(editor, rendered)).toEqual(tops(fresh, freshRendered));
   });
 
   it('a window move is not an edit: no undo step, no change', () => {
@@ -256,6 +284,14 @@ describe('lists drawn by their items', () => {
     expect(scroller.classList.contains('large-doc')).toBe(large);
     const list = editor.view.dom.children[5];
     expect(Array.from(list.children).filter((el) => el.textContent !== '').length < count).toBe(large);
+  });
+
+  it('finds the unit of a position as resolving the position does, around and inside the list', () => {
+    const { editor } = setUpList();
+    const { doc } = editor.state;
+    const found = (pos: number) => [pos, unitAtPos(doc, pos)];
+    const positions = Array.from({ length: doc.content.size + 3 }, (_, i) => i - 1);
+    expect(positions.map(found)).toEqual(positions.map((pos) => [pos, unitAt(doc, pos)]));
   });
 
   it('draws the caret’s item and its neighbours only, and types there', () => {
