@@ -190,7 +190,8 @@ export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   });
   byId('search-replace-all')?.addEventListener('click', () => {
     flushSearch();
-    editor.commands.searchReplaceAll(replaceText());
+    // The next term is searched in the blocks replaced: their texts are read meanwhile.
+    if (editor.commands.searchReplaceAll(replaceText())) readTextsWhenIdle(() => editor.state.doc);
     updateSearchCount();
   });
   byId('search-close')?.addEventListener('click', closeSearch);
