@@ -42,17 +42,25 @@ type Writable = { count: number; nodes: PmNode[]; starts: number[]; blocks: numb
 // Writes the units of the blocks [from, to) of a document, the first starting at `pos`, from
 // the unit `at` on, with their ranks unless `ranks` is false; the unit after them.
 function writeUnits(doc: PmNode, from: number, to: number, pos: number, at: number, into: Writable, ranks = true): number {
+  const { nodes, starts, blocks, firsts } = into;
   for (let rank = from; rank < to; rank++) {
     const block = doc.child(rank);
-    if (ranks) into.firsts[rank] = at;
-    const put = (node: PmNode, start: number) => {
-      into.nodes[at] = node;
-      into.starts[at] = start;
-      if (ranks) into.blocks[at] = rank;
+    if (ranks) firsts[rank] = at;
+    if (!isSplit(block)) {
+      nodes[at] = block;
+      starts[at] = pos;
+      if (ranks) blocks[at] = rank;
       at++;
-    };
-    if (!isSplit(block)) put(block, pos);
-    else block.forEach((child, inner) => put(child, pos + 1 + inner));
+    } else {
+      for (let i = 0, inner = pos + 1; i < block.childCount; i++) {
+        const child = block.child(i);
+        nodes[at] = child;
+        starts[at] = inner;
+        if (ranks) blocks[at] = rank;
+        at++;
+        inner += child.nodeSize;
+      }
+    }
     pos += block.nodeSize;
   }
   return at;
