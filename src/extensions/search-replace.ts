@@ -255,11 +255,13 @@ function finderFor(term: string, regex: boolean, caseSensitive: boolean): Finder
   return { pattern, plain: regex ? 0 : term.length, flat };
 }
 
-// The matches of one top-level block at `pos`.
+// The matches of one top-level block at `pos`, a plain term's searched in each of its text
+// blocks (its flat text is left to be made when the whole document's is).
 function matchesOfBlock(top: PmNode, pos: number, finder: Finder, results: SearchMatch[]): void {
-  if (finder.flat && top.isTextblock) blockMatches(top, pos, finder.pattern, results, finder.plain);
-  else if (finder.flat) flatMatches(pieceOf(top), pos, finder.pattern, finder.plain, results);
-  else topBlockMatches(top, pos, finder.pattern, results, finder.plain);
+  const { pattern, plain } = finder;
+  if (!finder.flat) topBlockMatches(top, pos, pattern, results, plain);
+  else if (top.isTextblock) blockMatches(top, pos, pattern, results, plain);
+  else top.descendants((node, at) => (node.isTextblock ? (blockMatches(node, pos + at + 1, pattern, results, plain), false) : true));
 }
 
 // Each text block is searched on its own, so no match crosses from one block into another.
@@ -291,9 +293,10 @@ function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Find
   const paired = changed.oldTo - changed.oldFrom === changed.newTo - changed.newFrom;
   for (let n = changed.newFrom, o = changed.oldFrom; n < changed.newTo; n++, o++) {
     const block = newBlocks[n];
+    const size = block.nodeSize;
     if (paired) {
       const old = oldBlocks[o];
-      const oldEnd = oldPos + old.nodeSize;
+      const oldEnd = oldPos + (old === block ? size : old.nodeSize);
       if (old === block) {
         for (const shift = newPos - oldPos; i < before.length && before[i].from < oldEnd; i++) results.push(moved(before[i], shift));
       } else {
@@ -302,7 +305,7 @@ function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Find
       oldPos = oldEnd;
     }
     if (!paired || oldBlocks[o] !== block) matchesOfBlock(block, newPos, finder, results);
-    newPos += block.nodeSize;
+    newPos += size;
   }
   if (!paired) {
     for (let o = changed.oldFrom; o < changed.oldTo; o++) oldPos += oldBlocks[o].nodeSize;
