@@ -58,10 +58,22 @@ interface BlockFigures extends DocStats {
 const EMPTY_LEVELS = [0, 0, 0, 0, 0, 0];
 const figuresCache = new WeakMap<PmNode, BlockFigures>();
 
+// Whether the text of an inline node's content, as the editor gives it, has more than blanks:
+// read child by child, without putting it together.
+function hasText(node: PmNode): boolean {
+  for (let i = 0; i < node.childCount; i++) {
+    const child = node.child(i);
+    if (child.isText ? NOT_BLANK.test(child.text!) : child.isLeaf ? NOT_BLANK.test(child.type.spec.leafText?.(child) ?? '') : hasText(child)) return true;
+  }
+  return false;
+}
+// What trimming keeps.
+const NOT_BLANK = /\S/;
+
 function countNode(node: PmNode, figures: BlockFigures): void {
   switch (node.type.name) {
     case 'paragraph':
-      if (node.textContent.trim()) figures.paragraphs++;
+      if (hasText(node)) figures.paragraphs++;
       break;
     case 'listItem':
     case 'taskItem':
