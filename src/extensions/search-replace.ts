@@ -781,7 +781,8 @@ function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: n
   let k = lo;
   // Where the text not yet replaced starts: a match may run on over the next text nodes.
   let at = 0;
-  node.forEach((child, offset) => {
+  for (let c = 0, offset = 0; c < node.childCount; c++) {
+    const child = node.child(c);
     const str = child.text ?? '';
     const end = offset + str.length;
     at = Math.max(at, offset);
@@ -795,7 +796,8 @@ function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: n
       at = m.to - start;
     }
     if (at < end) put(str.slice(at - offset), child.marks);
-  });
+    offset = end;
+  }
   if (run) out.push(schema.text(run, runMarks));
   const content = Fragment.fromArray(out);
   if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
@@ -814,7 +816,7 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
   if (node.isTextblock) {
     const { schema } = node.type;
     let onlyText = true;
-    node.forEach((child) => void (onlyText &&= child.isText));
+    for (let c = 0; c < node.childCount && onlyText; c++) onlyText = node.child(c).isText;
     if (onlyText) return replacedText(node, start, matches, lo, hi, text, regex, ranges);
     let content = Fragment.empty;
     let at = 0;
@@ -832,37 +834,46 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
   }
   const children: PmNode[] = [];
   let k = lo;
-  node.forEach((child, offset) => {
-    const end = start + offset + child.nodeSize;
+  for (let c = 0, at = start; c < node.childCount; c++) {
+    const child = node.child(c);
+    const end = at + child.nodeSize;
     let j = k;
     while (j < hi && matches[j].from < end) j++;
-    children.push(j > k ? replacedNode(child, start + offset, matches, k, j, text, regex, ranges) : child);
+    children.push(j > k ? replacedNode(child, at, matches, k, j, text, regex, ranges) : child);
     k = j;
-  });
+    at = end;
+  }
   return node.copy(Fragment.fromArray(children));
 }
 
 // Every match replaced: the range of top-level blocks from the first changed one to the last,
 // what replaces it (the blocks without a match kept as they are), and where each replacement went.
+// The loops are kept plain, as in the search that follows: a rare command runs them over
+// thousands of blocks in code not yet optimised.
 function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): { from: number; to: number; slice: Slice; map: StepMap } {
-  const blocks: PmNode[] = [];
+  const tops = doc.content.content;
   const ranges: number[] = [];
+  const ranks: number[] = [];
+  const made: PmNode[] = [];
   let from = -1;
   let to = -1;
   let i = 0;
-  doc.forEach((block, pos) => {
+  for (let rank = 0, pos = 0; rank < tops.length && i < results.length; rank++) {
+    const block = tops[rank];
     const end = pos + block.nodeSize;
-    if (i >= results.length || results[i].from >= end) {
-      if (from >= 0 && i < results.length) blocks.push(block);
-      return;
+    if (results[i].from < end) {
+      let j = i + 1;
+      while (j < results.length && results[j].from < end) j++;
+      ranks.push(rank);
+      made.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
+      if (from < 0) from = pos;
+      to = end;
+      i = j;
     }
-    let j = i;
-    while (j < results.length && results[j].from < end) j++;
-    blocks.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
-    if (from < 0) from = pos;
-    to = end;
-    i = j;
-  });
+    pos = end;
+  }
+  const blocks = tops.slice(ranks[0], ranks[ranks.length - 1] + 1);
+  for (let k = 0; k < ranks.length; k++) blocks[ranks[k] - ranks[0]] = made[k];
   return { from, to, slice: new Slice(Fragment.fromArray(blocks), 0, 0), map: new StepMap(ranges) };
 }
 
