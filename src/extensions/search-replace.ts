@@ -88,8 +88,7 @@ function blockText(block: PmNode): BlockText {
 }
 
 // Reads the texts of the document's blocks ahead of a search, a part in each idle moment of
-// the page, then puts them end to end, so that the first term typed in a large document does
-// not wait for them.
+// the page, so that the first term typed in a large document does not wait for them.
 export function readTextsWhenIdle(currentDoc: () => PmNode): void {
   if (typeof requestIdleCallback !== 'function') return;
   let index = 0;
@@ -97,8 +96,6 @@ export function readTextsWhenIdle(currentDoc: () => PmNode): void {
     const doc = currentDoc();
     while (index < doc.childCount && deadline.timeRemaining() > 1) readBlock(doc.child(index++));
     if (index < doc.childCount) requestIdleCallback(part);
-    else if (deadline.timeRemaining() > 1) flatText(doc);
-    else requestIdleCallback(() => flatText(currentDoc()));
   };
   requestIdleCallback(part);
 }
