@@ -754,10 +754,10 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
-// The content of a text block made of text only (at `start`), with its matches replaced in one
+// A text block made of text only (its content at `start`), with its matches replaced in one
 // pass over its text nodes: each piece keeps its marks, a replacement takes those of its match's
-// first character, and neighbours with the same marks are joined. The block's text is kept for
-// the search that follows.
+// first character, and neighbours with the same marks are joined. The new block's text is kept
+// for the search that follows.
 function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
   const { schema } = node.type;
   const out: PmNode[] = [];
