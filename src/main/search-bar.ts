@@ -190,8 +190,7 @@ export function initSearchBar(editor: Editor, deps: SearchBarDeps): void {
   });
   byId('search-replace-all')?.addEventListener('click', () => {
     flushSearch();
-    // The next term is searched in the blocks replaced: their texts are read meanwhile.
-    if (editor.commands.searchReplaceAll(replaceText())) readTextsWhenIdle(() => editor.state.doc);
+    editor.commands.searchReplaceAll(replaceText());
     updateSearchCount();
   });
   byId('search-close')?.addEventListener('click', closeSearch);
