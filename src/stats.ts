@@ -58,10 +58,22 @@ interface BlockFigures extends DocStats {
 const EMPTY_LEVELS = [0, 0, 0, 0, 0, 0];
 const figuresCache = new WeakMap<PmNode, BlockFigures>();
 
+// Whether the text of an inline node's content, as the editor gives it, has more than blanks:
+// read child by child, without putting it together.
+function hasText(node: PmNode): boolean {
+  for (let i = 0; i < node.childCount; i++) {
+    const child = node.child(i);
+    if (child.isText ? NOT_BLANK.test(child.text!) : child.isLeaf ? NOT_BLANK.test(child.type.spec.leafText?.(child) ?? '') : hasText(child)) return true;
+  }
+  return false;
+}
+// What trimming keeps.
+const NOT_BLANK = /\S/;
+
 function countNode(node: PmNode, figures: BlockFigures): void {
   switch (node.type.name) {
     case 'paragraph':
-      if (node.textContent.trim()) figures.paragraphs++;
+      if (hasText(node)) figures.paragraphs++;
       break;
     case 'listItem':
     case 'taskItem':
@@ -101,9 +113,39 @@ const zeroFigures = (): BlockFigures => ({
   headingsByLevel: [...EMPTY_LEVELS],
 });
 
+// The characters and words of the inline content of `node` (a text block, or an inline node
+// with content of its own) into `figures`, a word going on from before when `inWord`; whether a
+// word goes on after it. A blank for each leaf; the words are split at single blanks only.
+function addInline(node: PmNode, figures: BlockFigures, inWord: boolean): boolean {
+  for (let c = 0; c < node.childCount; c++) {
+    const child = node.child(c);
+    if (child.isText) {
+      const text = child.text!;
+      figures.characters += text.length;
+      for (let i = 0; i < text.length; i++) {
+        if (text.charCodeAt(i) === 0x20) inWord = false;
+        else if (!inWord) {
+          figures.words++;
+          inWord = true;
+        }
+      }
+      continue;
+    }
+    countNode(child, figures);
+    if (child.isLeaf) {
+      figures.characters++;
+      inWord = false;
+    } else {
+      inWord = addInline(child, figures, inWord);
+    }
+  }
+  return inWord;
+}
+
 // A block's characters and words in one walk over its nodes, as its text would give them: the
 // editor's text size (a blank for each leaf, nothing between blocks), and the words of its text
-// with a blank between blocks and for each leaf, split at single blanks only.
+// with a blank between blocks and for each leaf, split at single blanks only. Each text block's
+// content is gone through child by child.
 function blockFigures(block: PmNode): BlockFigures {
   const cached = figuresCache.get(block);
   if (cached) return cached;
@@ -111,24 +153,16 @@ function blockFigures(block: PmNode): BlockFigures {
   countNode(block, figures);
   if (block.isLeaf) {
     figures.characters = 1;
+  } else if (block.isTextblock) {
+    addInline(block, figures, false);
   } else {
-    let inWord = false;
     block.descendants((node) => {
-      if (node.isText) {
-        const text = node.text!;
-        figures.characters += text.length;
-        for (let i = 0; i < text.length; i++) {
-          if (text.charCodeAt(i) === 0x20) inWord = false;
-          else if (!inWord) {
-            figures.words++;
-            inWord = true;
-          }
-        }
+      countNode(node, figures);
+      if (node.isTextblock) {
+        addInline(node, figures, false);
         return false;
       }
       if (node.isLeaf) figures.characters++;
-      if (node.isLeaf || node.isTextblock) inWord = false;
-      countNode(node, figures);
       return true;
     });
   }

@@ -94,7 +94,7 @@ export function readTextsWhenIdle(currentDoc: () => PmNode): void {
   let index = 0;
   const part = (deadline: IdleDeadline) => {
     const doc = currentDoc();
-    while (index < doc.childCount && deadline.timeRemaining() > 1) pieceOf(doc.child(index++));
+    while (index < doc.childCount && deadline.timeRemaining() > 1) readBlock(doc.child(index++));
     if (index < doc.childCount) requestIdleCallback(part);
   };
   requestIdleCallback(part);
@@ -153,8 +153,9 @@ function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, resul
 // and the position of its block: a plain term, which holds no line break, is found in one pass
 // over the whole text rather than in one for each of thousands of blocks. The whole document's
 // is kept for the last document searched, which the terms typed in the search bar all search;
-// each top-level block's is kept by node, positions counted from the block's start, so that
-// the document's is put together again from them after a change.
+// each top-level block's (one that holds text blocks; a text block has its own text) is kept by
+// node, positions counted from the block's start, so that the document's is put together again
+// from them after a change.
 interface FlatText {
   text: string;
   starts: number[];
@@ -165,26 +166,30 @@ const FLAT_BREAK = '\n';
 let flat: { doc: PmNode; text: FlatText } | null = null;
 const pieces = new WeakMap<PmNode, FlatText>();
 
+// Adds a text block's text at `pos` to a flat text being made, whose text so far is `at` long;
+// the length after it and its break.
+function putBlock(into: FlatText, parts: string[], block: BlockText, pos: number, at: number): number {
+  parts.push(block.text);
+  into.starts.push(at);
+  into.positions.push(pos);
+  into.blocks.push(block);
+  return at + block.text.length + FLAT_BREAK.length;
+}
+
 function pieceOf(top: PmNode): FlatText {
   const cached = pieces.get(top);
   if (cached) return cached;
   const piece: FlatText = { text: '', starts: [], positions: [], blocks: [] };
   const parts: string[] = [];
   let at = 0;
-  const put = (node: PmNode, pos: number) => {
-    const block = blockText(node);
-    parts.push(block.text);
-    piece.starts.push(at);
-    piece.positions.push(pos);
-    piece.blocks.push(block);
-    at += block.text.length + FLAT_BREAK.length;
-  };
-  if (top.isTextblock) put(top, 0);
-  else top.descendants((node, pos) => (node.isTextblock ? (put(node, pos + 1), false) : true));
+  top.descendants((node, pos) => (node.isTextblock ? ((at = putBlock(piece, parts, blockText(node), pos + 1, at)), false) : true));
   piece.text = parts.join(FLAT_BREAK);
   pieces.set(top, piece);
   return piece;
 }
+
+// Reads the texts of a top-level block ahead of a search.
+const readBlock = (top: PmNode): void => void (top.isTextblock ? blockText(top) : pieceOf(top));
 
 function flatText(doc: PmNode): FlatText {
   if (flat?.doc === doc) return flat.text;
@@ -192,6 +197,10 @@ function flatText(doc: PmNode): FlatText {
   const made: FlatText = { text: '', starts: [], positions: [], blocks: [] };
   let at = 0;
   doc.forEach((top, pos) => {
+    if (top.isTextblock) {
+      at = putBlock(made, parts, blockText(top), pos, at);
+      return;
+    }
     const piece = pieceOf(top);
     if (!piece.blocks.length) return;
     parts.push(piece.text);
@@ -207,10 +216,9 @@ function flatText(doc: PmNode): FlatText {
   return made;
 }
 
-// The matches of a plain term of `length` characters, over the flat text.
-function flatMatches(doc: PmNode, pattern: RegExp, length: number): SearchMatch[] {
-  const { text, starts, positions, blocks } = flatText(doc);
-  const results: SearchMatch[] = [];
+// The matches of a plain term of `length` characters over a flat text whose positions count
+// from `base`.
+function flatMatches({ text, starts, positions, blocks }: FlatText, base: number, pattern: RegExp, length: number, results: SearchMatch[]): void {
   let k = 0;
   pattern.lastIndex = 0;
   while (pattern.test(text)) {
@@ -218,26 +226,93 @@ function flatMatches(doc: PmNode, pattern: RegExp, length: number): SearchMatch[
     while (k + 1 < starts.length && starts[k + 1] <= start) k++;
     const { offsets } = blocks[k];
     const i = start - starts[k];
-    const pos = positions[k];
+    const pos = base + positions[k];
     results.push(offsets ? { from: pos + offsets[i], to: pos + offsets[i + length - 1] + 1 } : { from: pos + 1 + i, to: pos + 1 + i + length });
   }
-  return results;
+}
+
+// How a term is searched: a plain one over flat texts, a pattern block by block.
+interface Finder {
+  pattern: RegExp;
+  // The length of a plain term; 0 for a pattern.
+  plain: number;
+  flat: boolean;
+}
+
+function finderFor(term: string, regex: boolean, caseSensitive: boolean): Finder | null {
+  if (!term) return null;
+  const pattern = compile(term, regex, caseSensitive);
+  if (!pattern) return null;
+  const flat = !regex && !term.includes(FLAT_BREAK);
+  if (!flat) {
+    // A plain term's matches keep no match arrays: a pattern of the same source has its own.
+    const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
+    if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
+  }
+  return { pattern, plain: regex ? 0 : term.length, flat };
+}
+
+// The matches of one top-level block at `pos`, a plain term's searched in each of its text
+// blocks (its flat text is left to be made when the whole document's is).
+function matchesOfBlock(top: PmNode, pos: number, finder: Finder, results: SearchMatch[]): void {
+  const { pattern, plain } = finder;
+  if (!finder.flat) topBlockMatches(top, pos, pattern, results, plain);
+  else if (top.isTextblock) blockMatches(top, pos, pattern, results, plain);
+  else top.descendants((node, at) => (node.isTextblock ? (blockMatches(node, pos + at + 1, pattern, results, plain), false) : true));
 }
 
 // Each text block is searched on its own, so no match crosses from one block into another.
 export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
-  if (!term) return [];
-  const pattern = compile(term, regex, caseSensitive);
-  if (!pattern) return [];
-  if (!regex && !term.includes(FLAT_BREAK)) return flatMatches(doc, pattern, term.length);
-  // A plain term's matches keep no match arrays: a pattern of the same source has its own.
-  const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
-  if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
+  const finder = finderFor(term, regex, caseSensitive);
+  if (!finder) return [];
   const results: SearchMatch[] = [];
-  const plain = regex ? 0 : term.length;
-  doc.forEach((block, pos) => topBlockMatches(block, pos, pattern, results, plain));
+  if (finder.flat) flatMatches(flatText(doc), 0, finder.pattern, finder.plain, results);
+  else doc.forEach((block, pos) => matchesOfBlock(block, pos, finder, results));
   return results;
 }
+
+// The matches after a change of many blocks (a replace-all, its undo), from those before it:
+// a top-level block the change kept has the same matches, moved with it; only the blocks it
+// made are searched. Null when the document is the same. The loops are kept plain: they run
+// once for each of thousands of blocks, in code that a rare command leaves unoptimised.
+function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Finder): SearchMatch[] | null {
+  const changed = changedBlocks(tr.before, [tr]);
+  if (!changed) return null;
+  const oldBlocks = tr.before.content.content;
+  const newBlocks = tr.doc.content.content;
+  const results: SearchMatch[] = [];
+  let i = 0;
+  let oldPos = 0;
+  for (let r = 0; r < changed.oldFrom; r++) oldPos += oldBlocks[r].nodeSize;
+  while (i < before.length && before[i].from < oldPos) results.push(before[i++]);
+  let newPos = oldPos;
+  // Blocks of the same rank are compared when the change kept their number.
+  const paired = changed.oldTo - changed.oldFrom === changed.newTo - changed.newFrom;
+  for (let n = changed.newFrom, o = changed.oldFrom; n < changed.newTo; n++, o++) {
+    const block = newBlocks[n];
+    const size = block.nodeSize;
+    if (paired) {
+      const old = oldBlocks[o];
+      const oldEnd = oldPos + (old === block ? size : old.nodeSize);
+      if (old === block) {
+        for (const shift = newPos - oldPos; i < before.length && before[i].from < oldEnd; i++) results.push(moved(before[i], shift));
+      } else {
+        while (i < before.length && before[i].from < oldEnd) i++;
+      }
+      oldPos = oldEnd;
+    }
+    if (!paired || oldBlocks[o] !== block) matchesOfBlock(block, newPos, finder, results);
+    newPos += size;
+  }
+  if (!paired) {
+    for (let o = changed.oldFrom; o < changed.oldTo; o++) oldPos += oldBlocks[o].nodeSize;
+    while (i < before.length && before[i].from < oldPos) i++;
+  }
+  for (const shift = newPos - oldPos; i < before.length; i++) results.push(moved(before[i], shift));
+  return results;
+}
+
+const moved = (r: SearchMatch, shift: number): SearchMatch => (shift ? { from: r.from + shift, to: r.to + shift, match: r.match } : r);
 
 // "$&" and "$<digits>" (all the digits: "$12" is group 12, "$0" the whole match) in pattern
 // mode; a missing or unmatched group gives nothing. Plain mode uses the text as it is.
@@ -507,13 +582,23 @@ function merged(a: SearchMatch[], b: SearchMatch[]): SearchMatch[] {
   return out;
 }
 
+// After a change of too many places to follow one by one, the same by top-level block: the
+// matches are whole, every highlight is made again.
+function followBlocks(tr: Transaction, prev: SearchState): SearchState {
+  const finder = finderFor(prev.term, prev.regex, prev.caseSensitive);
+  const results = finder && matchesAfterChange(tr, prev.results, finder);
+  if (!results) return recompute(tr.doc, prev, prev.current);
+  return settled(tr.doc, { ...prev, results, current: prev.current < results.length ? prev.current : 0 });
+}
+
 // After an edit, the matches of untouched blocks are moved along with the document and only
 // the touched blocks are searched again, so typing costs the blocks it changed. The highlights
 // are moved too, and only those of the touched blocks are made again.
 function follow(tr: Transaction, prev: SearchState): SearchState {
   const blocks = touchedBlocks(tr);
-  const pattern = blocks && compile(prev.term, prev.regex, prev.caseSensitive);
-  if (!blocks || !pattern) return recompute(tr.doc, prev, prev.current);
+  if (!blocks) return followBlocks(tr, prev);
+  const pattern = compile(prev.term, prev.regex, prev.caseSensitive);
+  if (!pattern) return recompute(tr.doc, prev, prev.current);
   const inside = (pos: number) => {
     let lo = 0;
     let hi = blocks.length - 1;
@@ -669,22 +754,32 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
   tr.replaceWith(m.from, m.to, tr.doc.type.schema.text(replacement, marks));
 }
 
-// The content of a text block made of text only (at `start`), with its matches replaced in one
+// A text block made of text only (its content at `start`), with its matches replaced in one
 // pass over its text nodes: each piece keeps its marks, a replacement takes those of its match's
-// first character, and neighbours with the same marks are joined.
-function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): Fragment {
+// first character, and neighbours with the same marks are joined. The new block's text is kept
+// for the search that follows.
+function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
   const { schema } = node.type;
   const out: PmNode[] = [];
+  // The text of the same marks not yet put in a node, and the whole text.
+  let run = '';
+  let runMarks: readonly Mark[] = Mark.none;
+  let whole = '';
   const put = (piece: string, marks: readonly Mark[]) => {
     if (!piece) return;
-    const last = out[out.length - 1];
-    if (last && Mark.sameSet(last.marks, marks)) out[out.length - 1] = schema.text(last.text + piece, marks);
-    else out.push(schema.text(piece, marks));
+    if (run && !Mark.sameSet(runMarks, marks)) {
+      out.push(schema.text(run, runMarks));
+      run = '';
+    }
+    if (!run) runMarks = marks;
+    run += piece;
+    whole += piece;
   };
   let k = lo;
   // Where the text not yet replaced starts: a match may run on over the next text nodes.
   let at = 0;
-  node.forEach((child, offset) => {
+  for (let c = 0, offset = 0; c < node.childCount; c++) {
+    const child = node.child(c);
     const str = child.text ?? '';
     const end = offset + str.length;
     at = Math.max(at, offset);
@@ -698,8 +793,14 @@ function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: n
       at = m.to - start;
     }
     if (at < end) put(str.slice(at - offset), child.marks);
-  });
-  return Fragment.fromArray(out);
+    offset = end;
+  }
+  if (run) out.push(schema.text(run, runMarks));
+  const content = Fragment.fromArray(out);
+  if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
+  const made = node.copy(content);
+  blockTexts.set(made, { text: whole, offsets: null });
+  return made;
 }
 
 // A node with the matches inside it (`matches[lo..hi)`, in order; the node at `pos`) replaced:
@@ -712,12 +813,8 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
   if (node.isTextblock) {
     const { schema } = node.type;
     let onlyText = true;
-    node.forEach((child) => void (onlyText &&= child.isText));
-    if (onlyText) {
-      const content = replacedText(node, start, matches, lo, hi, text, regex, ranges);
-      if (!node.type.validContent(content)) throw new RangeError(`Invalid content for node ${node.type.name}`);
-      return node.copy(content);
-    }
+    for (let c = 0; c < node.childCount && onlyText; c++) onlyText = node.child(c).isText;
+    if (onlyText) return replacedText(node, start, matches, lo, hi, text, regex, ranges);
     let content = Fragment.empty;
     let at = 0;
     for (let k = lo; k < hi; k++) {
@@ -734,37 +831,46 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
   }
   const children: PmNode[] = [];
   let k = lo;
-  node.forEach((child, offset) => {
-    const end = start + offset + child.nodeSize;
+  for (let c = 0, at = start; c < node.childCount; c++) {
+    const child = node.child(c);
+    const end = at + child.nodeSize;
     let j = k;
     while (j < hi && matches[j].from < end) j++;
-    children.push(j > k ? replacedNode(child, start + offset, matches, k, j, text, regex, ranges) : child);
+    children.push(j > k ? replacedNode(child, at, matches, k, j, text, regex, ranges) : child);
     k = j;
-  });
+    at = end;
+  }
   return node.copy(Fragment.fromArray(children));
 }
 
 // Every match replaced: the range of top-level blocks from the first changed one to the last,
 // what replaces it (the blocks without a match kept as they are), and where each replacement went.
+// The loops are kept plain, as in the search that follows: a rare command runs them over
+// thousands of blocks in code not yet optimised.
 function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): { from: number; to: number; slice: Slice; map: StepMap } {
-  const blocks: PmNode[] = [];
+  const tops = doc.content.content;
   const ranges: number[] = [];
+  const ranks: number[] = [];
+  const made: PmNode[] = [];
   let from = -1;
   let to = -1;
   let i = 0;
-  doc.forEach((block, pos) => {
+  for (let rank = 0, pos = 0; rank < tops.length && i < results.length; rank++) {
+    const block = tops[rank];
     const end = pos + block.nodeSize;
-    if (i >= results.length || results[i].from >= end) {
-      if (from >= 0 && i < results.length) blocks.push(block);
-      return;
+    if (results[i].from < end) {
+      let j = i + 1;
+      while (j < results.length && results[j].from < end) j++;
+      ranks.push(rank);
+      made.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
+      if (from < 0) from = pos;
+      to = end;
+      i = j;
     }
-    let j = i;
-    while (j < results.length && results[j].from < end) j++;
-    blocks.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
-    if (from < 0) from = pos;
-    to = end;
-    i = j;
-  });
+    pos = end;
+  }
+  const blocks = tops.slice(ranks[0], ranks[ranks.length - 1] + 1);
+  for (let k = 0; k < ranks.length; k++) blocks[ranks[k] - ranks[0]] = made[k];
   return { from, to, slice: new Slice(Fragment.fromArray(blocks), 0, 0), map: new StepMap(ranges) };
 }
 

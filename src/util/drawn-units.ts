@@ -42,17 +42,25 @@ type Writable = { count: number; nodes: PmNode[]; starts: number[]; blocks: numb
 // Writes the units of the blocks [from, to) of a document, the first starting at `pos`, from
 // the unit `at` on, with their ranks unless `ranks` is false; the unit after them.
 function writeUnits(doc: PmNode, from: number, to: number, pos: number, at: number, into: Writable, ranks = true): number {
+  const { nodes, starts, blocks, firsts } = into;
   for (let rank = from; rank < to; rank++) {
     const block = doc.child(rank);
-    if (ranks) into.firsts[rank] = at;
-    const put = (node: PmNode, start: number) => {
-      into.nodes[at] = node;
-      into.starts[at] = start;
-      if (ranks) into.blocks[at] = rank;
+    if (ranks) firsts[rank] = at;
+    if (!isSplit(block)) {
+      nodes[at] = block;
+      starts[at] = pos;
+      if (ranks) blocks[at] = rank;
       at++;
-    };
-    if (!isSplit(block)) put(block, pos);
-    else block.forEach((child, inner) => put(child, pos + 1 + inner));
+    } else {
+      for (let i = 0, inner = pos + 1; i < block.childCount; i++) {
+        const child = block.child(i);
+        nodes[at] = child;
+        starts[at] = inner;
+        if (ranks) blocks[at] = rank;
+        at++;
+        inner += child.nodeSize;
+      }
+    }
     pos += block.nodeSize;
   }
   return at;
@@ -82,7 +90,7 @@ function unitsAfter(oldDoc: PmNode, old: Units, doc: PmNode): Units | null {
   while (head < shared && doc.child(head) === oldDoc.child(head)) head++;
   let tail = 0;
   while (tail < shared - head && doc.child(n - 1 - tail) === oldDoc.child(m - 1 - tail)) tail++;
-  if (n - head - tail > n / 2) return null;
+  if (n - head - tail > n / 2) return n === m ? unitsPaired(oldDoc, old, doc) : null;
   const start = blockStart(oldDoc, old, head);
   const oldEnd = blockStart(oldDoc, old, m - tail);
   let same = n === m;
@@ -107,6 +115,31 @@ function unitsAfter(oldDoc: PmNode, old: Units, doc: PmNode): Units | null {
     for (let rank = n - tail; rank < n; rank++) units.firsts[rank] = old.firsts[rank - n + m] - suffixFrom + at;
     units.count = at + old.count - suffixFrom;
     units.firsts[n] = units.count;
+  }
+  return units;
+}
+
+// The units of a document whose blocks are those of another rank for rank, most of them changed
+// (a replace-all, its undo): a block kept has its units copied, moved by the change of size
+// before it; a changed one that holds as many units as before is read. Null when one holds
+// another number of units.
+function unitsPaired(oldDoc: PmNode, old: Units, doc: PmNode): Units | null {
+  const tops = doc.content.content;
+  const oldTops = oldDoc.content.content;
+  const units: Writable = { count: old.count, nodes: old.nodes.slice(), starts: old.starts.slice(), blocks: old.blocks as number[], firsts: old.firsts as number[] };
+  let shift = 0;
+  for (let rank = 0; rank < tops.length; rank++) {
+    const block = tops[rank];
+    const was = oldTops[rank];
+    const first = old.firsts[rank];
+    const next = old.firsts[rank + 1];
+    if (block === was) {
+      if (shift) for (let u = first; u < next; u++) units.starts[u] += shift;
+      continue;
+    }
+    if (unitsIn(block) !== next - first) return null;
+    writeUnits(doc, rank, rank + 1, blockStart(oldDoc, old, rank) + shift, first, units, false);
+    shift += block.nodeSize - was.nodeSize;
   }
   return units;
 }

@@ -87,6 +87,18 @@ describe('drawn units after an edit', () => {
     ['the long list cut short, drawn whole then', (e) => e.commands.deleteRange({ from: listStart(e, 3), to: listStart(e, 99) })],
     ['the first two blocks gone', (e) => e.commands.deleteRange({ from: 0, to: listStart(e, 99) + 20 })],
     ['everything replaced', (e) => e.commands.setContent('<p>un</p><p>deux</p>')],
+    // Most blocks changed, as many as before.
+    ['most blocks changed by a replace-all', (e) => (e.commands.setSearch('t'), e.commands.searchReplaceAll('TT'))],
+    ['a replace-all undone', (e) => (e.commands.setSearch('t'), e.commands.searchReplaceAll(''), unitsOf(e.state.doc), e.commands.undo())],
+    ['most blocks changed, the long list an item shorter', (e) => {
+      const tr = e.state.tr;
+      tr.insertText('xx', tr.doc.content.size - 2);
+      const quote = listStart(e, 0) + tr.doc.child(1).nodeSize + tr.doc.child(2).nodeSize;
+      tr.insertText('yy', quote + 3);
+      tr.delete(listStart(e, 50), listStart(e, 51));
+      tr.insertText('zz', 2);
+      e.view.dispatch(tr);
+    }],
   ])('%s', (_, edit) => {
     const editor = read(TEXT);
     unitsOf(editor.state.doc);

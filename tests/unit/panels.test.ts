@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { activeHeadingIndex, createOutline, headingEntries, headingSig, visibleRows } from '../../src/outline';
 import { buildSlides, slideRenderer } from '../../src/presentation';
 import { computeStats, countWords, createStats, readingMinutes } from '../../src/stats';
-import { br, code, doc, h, img, li, link, p, quote, t, table, td, tr, ul, wiki } from './doc-builders';
+import { br, code, doc, fnRef, h, img, li, link, p, quote, t, table, td, tr, ul, wiki } from './doc-builders';
 import { makeEditor, read } from './editor-fixture';
 
 const entries = (markdown: string) => headingEntries(read(markdown).state.doc);
@@ -138,6 +138,23 @@ describe('statistics', () => {
     const s = computeStats(editor.state.doc);
     expect(s.links).toBe(5);
     expect(s.paragraphs).toBe(2);
+  });
+
+  // A paragraph counts when its text, trimmed, is not empty: read child by child, it must count as that text does.
+  it.each([
+    ['blanks of every kind', [t('\u00a0\t \u3000\u2028')], false],
+    ['a hard break between blanks', [t(' '), br(), t(' ')], false],
+    ['an inline image only', [t('  '), { type: 'inlineImage', attrs: { src: 'x.png' } }], false],
+    ['a footnote reference', [fnRef('1')], false],
+    ['a letter after a break', [br(), t('\u00a0x')], true],
+    ['a letter under marks', [t(' '), t('y', link('u'))], true],
+  ])('a paragraph of %s', (_, content, counted) => {
+    const editor = makeEditor();
+    editor.commands.setContent(doc(p(...content), ul(true, li(p(...content)))), false);
+    const { doc: d } = editor.state;
+    const byText = [d.child(0), d.child(1).child(0).child(0)].filter((n) => n.textContent.trim()).length;
+    expect(byText).toBe(counted ? 2 : 0);
+    expect(computeStats(d).paragraphs).toBe(byText);
   });
 
   it('an image inside a heading or a footnote counts as an image', () => {

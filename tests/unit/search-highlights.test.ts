@@ -237,3 +237,61 @@ describe('replace all, undone and redone', () => {
     expect(marks(editor)).toEqual(afresh(editor));
   });
 });
+
+// A change of too many places to follow one by one (many steps, or many text blocks) is
+// followed block by block: the blocks it kept keep their matches, moved; the others are searched.
+describe('matches after a change of many blocks', () => {
+  const paragraphs = (editor: Editor, count: number, text: string) =>
+    Array.from({ length: count }, (_, i) => editor.schema.nodes.paragraph.create(null, editor.schema.text(`${text} ${i}`)));
+  const changes: [string, (editor: Editor) => void][] = [
+    ['text typed at the start of a hundred blocks, one step each', (editor) => {
+      const tr = editor.state.tr;
+      for (let rank = 300; rank >= 100; rank -= 2) tr.insertText('le lit ', blockPos(tr.doc, rank) + 1);
+      editor.view.dispatch(tr);
+    }],
+    ['two hundred blocks put in again as new nodes of the same text', (editor) => {
+      const { doc } = editor.state;
+      const copies = Array.from({ length: 200 }, (_, i) => doc.child(150 + i).copy(doc.child(150 + i).content));
+      editor.view.dispatch(editor.state.tr.replaceWith(blockPos(doc, 150), blockPos(doc, 350), copies));
+    }],
+    ['two hundred blocks deleted', (editor) => {
+      const { doc } = editor.state;
+      editor.view.dispatch(editor.state.tr.delete(blockPos(doc, 100), blockPos(doc, 300)));
+    }],
+    ['a hundred blocks put in for fifty', (editor) => {
+      const { doc } = editor.state;
+      editor.view.dispatch(editor.state.tr.replaceWith(blockPos(doc, 200), blockPos(doc, 250), paragraphs(editor, 100, 'Le lit, la lie')));
+    }],
+    ['every block of a range and the ones around it changed, one step each', (editor) => {
+      const tr = editor.state.tr;
+      for (let rank = 260; rank >= 240; rank--) tr.insertText('Lie ', blockPos(tr.doc, rank) + 1);
+      tr.insertText('le ', 1);
+      tr.insertText(' lit', tr.doc.content.size - 1);
+      for (let rank = 120; rank >= 100; rank--) tr.delete(blockPos(tr.doc, rank) + 1, blockPos(tr.doc, rank) + 4);
+      editor.view.dispatch(tr);
+    }],
+    ['all replaced by a text that holds the term', (editor) => void editor.commands.searchReplaceAll('LE LIT')],
+  ];
+  const terms: [string, { caseSensitive?: boolean; regex?: boolean }][] = [
+    ['le', {}],
+    ['l(i|e)', { regex: true }],
+    ['Le', { caseSensitive: true }],
+    ['^le', { regex: true }],
+  ];
+  it.each(changes)('%s', (_, change) => {
+    for (const [term, extra] of terms) {
+      const editor = read(source(500));
+      const { doc } = editor.state;
+      editor.commands.setSearchShown([blockPos(doc, 200), blockPos(doc, 300)]);
+      search(editor, term, null, extra);
+      for (let i = 0; i < 5; i++) editor.commands.searchGoto(1);
+      change(editor);
+      const what = `${term} ${JSON.stringify(extra)}`;
+      expectWhole(editor, what);
+      expect(marks(editor), what).toEqual(afresh(editor));
+      editor.commands.undo();
+      expectWhole(editor, `${what}, undone`);
+      expect(marks(editor), `${what}, undone`).toEqual(afresh(editor));
+    }
+  });
+});
