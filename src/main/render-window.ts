@@ -22,6 +22,7 @@ import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '
 import { whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 import { isDrawnAsLeft } from './kept-drawings';
+import { insertTypedText } from './typed-text';
 
 export { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 
@@ -246,6 +247,9 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
       // the undrawn blocks hold before the editor first asks the page for a layout.
       attributes: (state): Record<string, string> => (renderWindowKey.getState(state)?.range ? { class: LARGE_CLASS } : {}),
       decorations: (state) => renderWindowKey.getState(state)?.decorations ?? DecorationSet.empty,
+      handleDOMEvents: {
+        beforeinput: (view, event) => !!renderWindowKey.getState(view.state)?.range && insertTypedText(view, event as InputEvent),
+      },
       // The browser would stop at the ends of the drawn blocks: the document's ends are the editor's.
       handleKeyDown: (view, event) => {
         if (!renderWindowKey.getState(view.state)?.range || !(event.ctrlKey || event.metaKey) || event.altKey) return false;
