@@ -3,6 +3,7 @@
 // all its blocks but the edited ones with the one before it: what it shares is taken over, so
 // an edit costs the blocks it touched, not a look at every block of a long document.
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { sharedEnds } from './util/changed-blocks';
 
 export interface HeadingEntry {
   level: number;
@@ -74,13 +75,10 @@ function readHeadings(doc: PmNode): DocumentHeadings {
 function headingsAfter(oldDoc: PmNode, old: DocumentHeadings, doc: PmNode): DocumentHeadings | null {
   const n = doc.childCount;
   const m = oldDoc.childCount;
-  const shared = Math.min(n, m);
-  let head = 0;
-  let start = 0;
-  while (head < shared && doc.child(head) === oldDoc.child(head)) start += doc.child(head++).nodeSize;
-  let tail = 0;
-  while (tail < shared - head && doc.child(n - 1 - tail) === oldDoc.child(m - 1 - tail)) tail++;
+  const { head, tail } = sharedEnds(oldDoc, doc);
   if (n - head - tail > n / 2) return null;
+  let start = 0;
+  for (let rank = 0; rank < head; rank++) start += doc.child(rank).nodeSize;
   const blocks: HeadingBlock[] = [];
   let i = 0;
   while (i < old.blocks.length && old.blocks[i].rank < head) blocks.push(old.blocks[i++]);

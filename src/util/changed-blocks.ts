@@ -84,3 +84,18 @@ export function forEachBlock(doc: PmNode, from: number, to: number, f: (block: P
     pos += block.nodeSize;
   }
 }
+
+/**
+ * How many top-level blocks two documents share (the same nodes) at their start, `head`, and
+ * then at their end, `tail`, the two runs not overlapping.
+ */
+export function sharedEnds(before: PmNode, after: PmNode): { head: number; tail: number } {
+  const n = after.childCount;
+  const m = before.childCount;
+  const shared = Math.min(n, m);
+  let head = 0;
+  while (head < shared && after.child(head) === before.child(head)) head++;
+  let tail = 0;
+  while (tail < shared - head && after.child(n - 1 - tail) === before.child(m - 1 - tail)) tail++;
+  return { head, tail };
+}

@@ -3,6 +3,7 @@
 // changelog made of a few lists of hundreds of items then draws only the items near the view,
 // as a document of short blocks draws only the blocks near the view.
 import type { Node as PmNode } from '@tiptap/pm/model';
+import { sharedEnds } from './changed-blocks';
 import { isSplit } from './large-doc';
 
 export { SPLIT_SIZE, isSplit } from './large-doc';
@@ -85,11 +86,7 @@ const blockStart = (doc: PmNode, units: Units, rank: number): number =>
 function unitsAfter(oldDoc: PmNode, old: Units, doc: PmNode): Units | null {
   const n = doc.childCount;
   const m = oldDoc.childCount;
-  const shared = Math.min(n, m);
-  let head = 0;
-  while (head < shared && doc.child(head) === oldDoc.child(head)) head++;
-  let tail = 0;
-  while (tail < shared - head && doc.child(n - 1 - tail) === oldDoc.child(m - 1 - tail)) tail++;
+  const { head, tail } = sharedEnds(oldDoc, doc);
   if (n - head - tail > n / 2) return n === m ? unitsPaired(oldDoc, old, doc) : null;
   const start = blockStart(oldDoc, old, head);
   const oldEnd = blockStart(oldDoc, old, m - tail);
