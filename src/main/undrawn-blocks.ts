@@ -99,6 +99,43 @@ function isItemUnit(doc: PmNode, node: PmNode, pos: number): boolean {
   return starts[lo] === pos && nodes[lo] === node;
 }
 
+// What the editor keeps for the view of a block: read to take a refused view out of its list.
+interface BlockViewInternals {
+  node: PmNode;
+  parent: { node: PmNode; children: BlockViewInternals[] } | null;
+  destroy(): void;
+}
+
+// The children of a node as a set, made once per node, asked only when a view is refused.
+const childSets = new WeakMap<PmNode, Set<PmNode>>();
+
+function holdsChild(parent: PmNode, node: PmNode): boolean {
+  let set = childSets.get(parent);
+  if (!set) {
+    set = new Set();
+    parent.forEach((child) => set!.add(child));
+    childSets.set(parent, set);
+  }
+  return set.has(node);
+}
+
+// When the view of a block refuses an update because the block starts or stops being drawn, the
+// editor builds a new view in front of it and offers the next block to the refused one again.
+// Where the blocks after it changed as well (a replace-all, its undo), none of them gets the
+// view at hand, each is built anew, and the views after them are never reached: past a few
+// blocks, every block to the end is built anew. A refused view that was offered its own block,
+// or whose block is gone, is needed no more: it leaves the list at once, so the next block
+// meets the next view. Its element goes when the editor puts the list in order.
+function stepAside(dom: HTMLElement, offered: PmNode): void {
+  const view = (dom as { pmViewDesc?: BlockViewInternals }).pmViewDesc;
+  const parent = view?.parent;
+  if (!view || !parent || (offered !== view.node && holdsChild(parent.node, view.node))) return;
+  const index = parent.children.indexOf(view);
+  if (index < 0) return;
+  parent.children.splice(index, 1);
+  view.destroy();
+}
+
 // An undrawn block: the element the block's own drawing starts with, empty and hidden by the
 // page's rules. It is built again, in full, once the block is drawn. Another undrawn block, of
 // any type, may take the element over: a document put in place of another (a tab switch) then
@@ -121,7 +158,12 @@ function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorSta
   const dom = document.createElement(tagOf(node));
   return {
     dom,
-    update: (_next, decorations) => !isDrawnBy(decorations) && windowed(view.state),
+    update: (next, decorations) => {
+      if (!windowed(view.state)) return false;
+      if (!isDrawnBy(decorations)) return true;
+      stepAside(dom, next);
+      return false;
+    },
     multiType: true,
     ignoreMutation: () => true,
   };
@@ -142,7 +184,12 @@ function leavesWhenUndrawn(made: NodeView, node: PmNode, decorations: readonly D
     return ownMutation ? ownMutation(mutation) : !made.contentDOM && mutation.type !== 'selection';
   };
   made.update = (next: PmNode, decorations: readonly Decoration[], inner: DecorationSource) => {
-    if ((!isDrawnBy(decorations) || isPartBy(decorations) !== part) && windowed(view.state)) return false;
+    if ((!isDrawnBy(decorations) || isPartBy(decorations) !== part) && windowed(view.state)) {
+      // Not for a change between drawn whole and drawn by its items: the editor may then take
+      // the refused view's content over.
+      if (!isDrawnBy(decorations)) stepAside(made.dom as HTMLElement, next);
+      return false;
+    }
     if (own) return own(next, decorations, inner);
     // What the editor does for a view of its own without an update method.
     if ((!made.contentDOM && !next.isLeaf) || !next.sameMarkup(current)) return false;

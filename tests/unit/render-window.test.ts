@@ -150,6 +150,41 @@ describe('undrawn blocks', () => {
     expect([texts(editor)[5], texts(editor)[1000]]).toEqual(['', 'bloc 1000']);
   });
 
+  // A change of many blocks that also takes a block out of the drawn ones (a replace-all while
+  // the caret's block was drawn apart, its undo): the other blocks keep their elements.
+  it.each([
+    ['the block leaving the drawn ones is replaced', true],
+    ['the block leaving the drawn ones is kept', false],
+  ])('a change of many blocks keeps their elements when %s', (_, replaceApart) => {
+    const { editor } = setUp(2000);
+    editor.view.dispatch(editor.state.tr.setMeta(renderWindowKey, [1000, 1100]));
+    const before = Array.from(editor.view.dom.children);
+    const { doc, schema } = editor.state;
+    // Blocks 0 (drawn apart for the caret) or 1 to 600 replaced, the first ten and then every
+    // other one, as a replace-all does: one step over the whole run.
+    const first = replaceApart ? 0 : 1;
+    const [from] = [doc.child(0).nodeSize * first];
+    let to = from;
+    const nodes = [];
+    for (let i = first; i <= 600; i++) {
+      const block = doc.child(i);
+      to += block.nodeSize;
+      nodes.push(i < 10 || i % 2 === 0 ? schema.nodes.paragraph.create(null, schema.text(`BLOC ${i}`)) : block);
+    }
+    const tr = editor.state.tr.replaceWith(from, to, nodes);
+    editor.view.dispatch(tr.setSelection(TextSelection.create(tr.doc, unitRange(tr.doc, 1050, 1050)[0] + 2)));
+    const after = Array.from(editor.view.dom.children);
+    const made = after.filter((el) => !before.includes(el)).length;
+    expect(after.length).toBe(2000);
+    // Block 0 is drawn no more: only its element is made anew.
+    expect(made).toBe(1);
+    expect([texts(editor)[0], texts(editor)[1050], editor.state.doc.child(2).textContent]).toEqual(['', 'bloc 1050', 'BLOC 2']);
+    // Drawn again later, the replaced blocks show their new text.
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.atStart(editor.state.doc)).setMeta(renderWindowKey, [0, 100]));
+    expect(texts(editor).slice(0, 3)).toEqual([replaceApart ? 'BLOC 0' : 'bloc 0', 'BLOC 1', 'BLOC 2']);
+    expect(texts(editor).slice(10, 12)).toEqual(['BLOC 10', 'bloc 11']);
+  });
+
   it('draw nested blocks and take typing once the caret reaches them', () => {
     const editor = read(`${blocks(1000)}\n\n> citation\n\n- un\n- **deux**\n\n## Titre`);
     createRenderWindow(editor, document.createElement('div')).refresh();
