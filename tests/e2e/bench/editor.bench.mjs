@@ -202,8 +202,14 @@ async function searchFigures(app, term) {
   await sleep(200);
   const undo = await probed(app, () => app.key('z', { ctrl: true }), 120000);
   const restored = await app.evaluate(`document.getElementById('search-count').textContent`);
+  // Once more: the view then holds what the undo left (the caret's block drawn apart).
+  await sleep(600);
+  const again = await probed(app, () => app.click('#search-replace-all'), 120000);
+  await app.evaluate(`${EDITOR}.commands.focus()`);
+  await sleep(200);
+  const undoAgain = await probed(app, () => app.key('z', { ctrl: true }), 120000);
   await app.evaluate(`window.pennaroViews.closeSearch()`);
-  return { typing: median(typing), matches, inDoc: median(inDoc), replaceAll, after, undo, restored };
+  return { typing: median(typing), matches, inDoc: median(inDoc), replaceAll, after, undo, restored, again, undoAgain };
 }
 
 // In the page: after each Ctrl+Tab, the time to the task after the first painted frame whose
@@ -456,6 +462,7 @@ function printTable(results) {
   row('document keystroke, term set', (r) => ms(r.search.inDoc));
   row('replace-all by "Tout"', (r) => `${ms(r.search.replaceAll)} (then ${r.search.after})`);
   row('its undo', (r) => `${ms(r.search.undo)} (then ${r.search.restored})`);
+  row('replace-all again, after the undo / its undo', (r) => `${ms(r.search.again)} / ${ms(r.search.undoAgain)}`);
 
   const widths = [Math.max(...rows.map((r) => r[0].length)), ...cols.map((c, i) => Math.max(c.length, ...rows.map((r) => r[i + 1].length)))];
   const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[0]) : c.padStart(widths[i]))).join('  ');
