@@ -1,10 +1,13 @@
 // Wikilinks: a `link` mark flagged `data-wikilink`, written "[[Nom]]" and pointing to "Nom.md".
 import { InputRule } from '@tiptap/core';
 import Link from '@tiptap/extension-link';
+import { tokenize } from 'linkifyjs';
 import { Fragment, type Mark, type Node as PmNode, type TagParseRule } from '@tiptap/pm/model';
 import type MarkdownIt from 'markdown-it';
 import type { StateInline } from 'markdown-it';
 import type { MarkdownSerializerState } from 'prosemirror-markdown';
+import { whenIdle } from '../util/idle';
+import { withAutolinkWhereItCanLink } from './autolink-skip';
 import { useOnce } from '../util/markdown-it-once';
 import { isAutolinkTarget, writeDestination, writeTitle } from '../util/markdown-destination';
 
@@ -165,7 +168,20 @@ export const linkMarkdown = {
   mixable: true,
 };
 
+// The link finder builds its scanner on the first text it is given, which held up the first
+// Enter or space typed in a session by tens of milliseconds: it is built while the page is idle.
+const SCANNER_WAIT_MS = 3000;
+
 export const WikiLink = Link.extend({
+  addProseMirrorPlugins() {
+    return withAutolinkWhereItCanLink(this.parent?.() ?? []);
+  },
+
+  onCreate() {
+    this.parent?.();
+    whenIdle(() => tokenize(''), SCANNER_WAIT_MS);
+  },
+
   // An empty target (a link to the document itself) is kept; other targets pass the link filter.
   parseHTML() {
     return (this.parent?.() ?? []).map((rule): TagParseRule => {

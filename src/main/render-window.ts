@@ -19,7 +19,7 @@ import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
-import { whenIdle } from '../util/idle';
+import { afterPaint, whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 import { isDrawnAsLeft } from './kept-drawings';
 import { insertTypedText } from './typed-text';
@@ -158,15 +158,27 @@ const KEPT_GROWTH = 8;
 // them. An Enter neither leaves the last unit undrawn nor moves the padding; a Backspace that
 // joins two blocks draws none anew.
 function keptRange(tr: Transaction, before: Range, oldDoc: PmNode, doc: PmNode): Range {
-  const { count } = unitsOf(doc);
-  const ranks = clampRange(before[0], before[1], count);
-  if (!tr.docChanged) return ranks;
+  return (tr.docChanged && mappedRange(tr, before, oldDoc, doc)) || clampRange(before[0], before[1], unitsOf(doc).count);
+}
+
+// The units the range's text is in after a change; null where the change took it away or put
+// in more than a key press does.
+function mappedRange(tr: Transaction, before: Range, oldDoc: PmNode, doc: PmNode): Range | null {
   const [from, to] = unitRange(oldDoc, before[0], before[1]);
   const start = tr.mapping.map(from, 1);
   const end = tr.mapping.map(to, -1);
-  if (end <= start) return ranks;
-  const kept = clampRange(unitAt(doc, start), unitAt(doc, end - 1), count);
-  return kept[1] - kept[0] <= before[1] - before[0] + KEPT_GROWTH ? kept : ranks;
+  if (end <= start) return null;
+  const kept = clampRange(unitAt(doc, start), unitAt(doc, end - 1), unitsOf(doc).count);
+  return kept[1] - kept[0] <= before[1] - before[0] + KEPT_GROWTH ? kept : null;
+}
+
+// Whether a change left the padding as it was: made inside the range, which holds the same
+// units as before with those the change put among them, none drawn apart. The units around
+// the range are the same nodes, whose room is the same (an Enter, a joining Backspace).
+function changedWithin(tr: Transaction, before: WindowState, range: Range | null, apart: boolean, old: EditorState, state: EditorState): boolean {
+  if (!range || !before.range || before.apart || apart) return false;
+  const mapped = mappedRange(tr, before.range, old.doc, state.doc);
+  return !!mapped && same(mapped, range) && !changesOutside(tr, unitRange(old.doc, before.range[0], before.range[1]));
 }
 
 function nextRange(tr: Transaction, before: Range | null, state: EditorState, old: EditorState, everything: boolean): Range | null {
@@ -233,12 +245,8 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
         // A selection that moves inside the range changes nothing drawn.
         if (kept && !tr.docChanged && !value.apart && !apart.size) return value;
         // The padding follows a change of the range or of the blocks outside it.
-        let layout = value.layout;
-        if (!kept) layout++;
-        else if (tr.docChanged) {
-          const outside = !range || value.apart || apart.size > 0 || unitsOf(old.doc).count !== unitsOf(state.doc).count || changesOutside(tr, unitRange(old.doc, range[0], range[1]));
-          if (outside) layout++;
-        }
+        const within = tr.docChanged && everything === value.everything && changedWithin(tr, value, range, apart.size > 0, old, state);
+        const layout = (tr.docChanged || !kept) && !within ? value.layout + 1 : value.layout;
         return make(state, range, apart, layout, everything);
       },
     },
@@ -661,8 +669,12 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         const before = renderWindowKey.getState(prev);
         const partLost = [...padded].some((el) => !el.isConnected);
         if (now?.layout !== before?.layout || !range !== !stateRange(prev) || partLost) applyPadding(view.state, pendingAnchor);
-        // The next frame measures the blocks drawn and grows the margins.
-        if (range && !same(range, stateRange(prev))) schedule();
+        // The next frame measures the blocks drawn and grows the margins; after an edit, the
+        // frame after the one that shows it, which a move of the range would hold up.
+        if (range && !same(range, stateRange(prev))) {
+          if (view.state.doc === prev.doc) schedule();
+          else afterPaint(schedule);
+        }
         // Below the size of a large document, the blocks left empty are built again; a document
         // put back with the drawing it had when its tab was left has none.
         if (!range && stateRange(prev) && !renderWindowKey.getState(view.state)?.everything && !isDrawnAsLeft(view.state.doc)) {
@@ -747,9 +759,10 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     },
     sync: () => {
       // The sums behind the padding are read again for each new document: skipped while no
-      // block outside the range changed.
+      // block outside the range changed. Heights measured since go in while the view rests,
+      // not on a key press.
       const now = renderWindowKey.getState(editor.state);
-      if (!paddingStale && !printing && paddedFor && now?.layout === paddedFor.layout && same(now.range, paddedFor.range)) return;
+      if (!printing && paddedFor && now?.layout === paddedFor.layout && !now.range === !paddedFor.range) return;
       applyPadding(editor.state);
     },
     topOf: (element, pos) => {

@@ -27,11 +27,25 @@ function stepRange(step: Step): [number, number] | 'none' | null {
 
 const whole = (before: PmNode, after: PmNode): ChangedBlocks => ({ oldFrom: 0, oldTo: before.childCount, newFrom: 0, newTo: after.childCount });
 
+// Each key's transaction is asked about twice (the statistics, the table repair): the answer for
+// the last single transaction is kept, with the document it had then (a transaction may still
+// take steps).
+let lastAnswer: { before: PmNode; tr: Transaction; doc: PmNode; changed: Readonly<ChangedBlocks> | null } | null = null;
+
 /**
  * The blocks that `trs` (applied one after the other to `before`) changed; null when the
  * document is the same. Steps of an unknown kind give the whole document.
  */
-export function changedBlocks(before: PmNode, trs: readonly Transaction[]): ChangedBlocks | null {
+export function changedBlocks(before: PmNode, trs: readonly Transaction[]): Readonly<ChangedBlocks> | null {
+  if (trs.length !== 1) return findChangedBlocks(before, trs);
+  const [tr] = trs;
+  if (lastAnswer?.tr === tr && lastAnswer.before === before && lastAnswer.doc === tr.doc) return lastAnswer.changed;
+  const changed = findChangedBlocks(before, trs);
+  lastAnswer = { before, tr, doc: tr.doc, changed };
+  return changed;
+}
+
+function findChangedBlocks(before: PmNode, trs: readonly Transaction[]): ChangedBlocks | null {
   const after = trs.length ? trs[trs.length - 1].doc : before;
   if (after === before) return null;
   // The changed positions, carried along in the coordinates of the latest document.

@@ -1,4 +1,5 @@
-import { generateJSON } from '@tiptap/core';
+import { generateJSON, type Editor } from '@tiptap/core';
+import type { Transaction } from '@tiptap/pm/state';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_EDITOR_PREFS, getMarkdown, loadMarkdown, setLiveOptions } from '../../src/main/editor';
 import { isValidWikiName, isAllowedLinkTarget } from '../../src/extensions/wikilink';
@@ -6,6 +7,7 @@ import { isValidFootnoteLabel } from '../../src/extensions/footnotes';
 import { PAIRS } from '../../src/extensions/autoclose';
 import { formatDate } from '../../src/util/datetime';
 import { makeEditor, read, type } from './editor-fixture';
+import { cannotAutolink } from '../../src/extensions/autolink-skip';
 
 const noAutoClose = { ...DEFAULT_EDITOR_PREFS, autoClosePairs: false };
 
@@ -121,6 +123,34 @@ describe('wikilinks', () => {
     editor.commands.setLink({ href: 'https://e.fr' });
     expect(editor.getHTML()).toContain('href="https://e.fr"');
     expect(editor.getHTML()).not.toContain('target=');
+  });
+});
+
+describe('links typed as text', () => {
+  // The word before a blank or an Enter becomes a link; the changes that can give none are passed over.
+  test.each([
+    ['a blank after the address', (e: Editor) => type(e, 'voir https://exemple.fr '), true],
+    ['an Enter after the address', (e: Editor) => (type(e, 'voir https://exemple.fr'), e.commands.enter()), true],
+    ['a tab after the address', (e: Editor) => type(e, 'voir https://exemple.fr\t'), true],
+    ['the address alone', (e: Editor) => type(e, 'voir https://exemple.fr'), false],
+  ])('%s: linked %s', (_, act, linked) => {
+    const editor = makeEditor();
+    act(editor);
+    expect(editor.getHTML().includes('href="https://exemple.fr"')).toBe(linked);
+  });
+
+  test.each<[string, (e: Editor) => Transaction, boolean]>([
+    ['a letter', (e) => e.state.tr.insertText('x', 2), true],
+    ['a letter in place of a selection', (e) => e.state.tr.insertText('x', 2, 4), true],
+    ['a Backspace inside a line', (e) => e.state.tr.delete(2, 3), true],
+    ['a blank', (e) => e.state.tr.insertText(' ', 2), false],
+    ['a no-break space', (e) => e.state.tr.insertText('\u00a0', 2), false],
+    ['an Enter', (e) => e.state.tr.split(2), false],
+    ['two letters in two steps', (e) => e.state.tr.insertText('x', 2).insertText('y', 3), false],
+    ['a hard break', (e) => e.state.tr.replaceSelectionWith(e.schema.nodes.hardBreak.create()), false],
+  ])('%s can give a link: %s', (_, make, none) => {
+    const editor = read('ab cd');
+    expect(cannotAutolink([make(editor)])).toBe(none);
   });
 });
 

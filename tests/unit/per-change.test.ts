@@ -197,3 +197,15 @@ describe('changes in a large document', () => {
     }
   });
 });
+
+describe('changed blocks of a transaction still taking steps', () => {
+  it('are those of its steps so far, each time it is asked', () => {
+    const editor = read(SOURCE);
+    const { doc } = editor.state;
+    const tr = editor.state.tr.insertText('x', blockPos(doc, 10) + 1);
+    expect(changedBlocks(doc, [tr])).toMatchObject({ newFrom: 10, newTo: 11 });
+    tr.insertText('y', blockPos(tr.doc, 20) + 1);
+    expect(changedBlocks(doc, [tr])).toMatchObject({ newFrom: 10, newTo: 21 });
+    expect(changedBlocks(tr.doc, [tr])).toBeNull();
+  });
+});

@@ -69,6 +69,35 @@ describe('render window', () => {
     if (topKept) expect(dom.style.paddingTop).toBe(before.top);
   });
 
+  // The padding is left as it is after an edit inside the range: it must be what reading it
+  // afresh gives, whatever the edit.
+  it.each<[string, (editor: ReturnType<typeof read>, ends: { first: number; middle: number; last: number }) => void]>([
+    ['an Enter in the middle', (editor, { middle }) => editor.chain().setTextSelection(middle - 1).splitBlock().run()],
+    ['a joining Backspace in the middle', (editor, { middle }) => editor.chain().setTextSelection(middle + 1).joinBackward().run()],
+    ['an Enter in the last drawn block', (editor, { last }) => editor.chain().setTextSelection(last - 1).splitBlock().run()],
+    ['a Backspace joining the first drawn block to the one above', (editor, { first }) => editor.chain().setTextSelection(first + 1).joinBackward().run()],
+    ['many blocks pasted in the middle', (editor, { middle }) => {
+      const { schema } = editor;
+      editor.view.dispatch(editor.state.tr.insert(middle, Array.from({ length: 30 }, (_, i) => schema.nodes.paragraph.create(null, schema.text(`collé ${i}`)))).scrollIntoView());
+    }],
+    ['the drawn blocks deleted', (editor, { first, last }) => editor.chain().deleteRange({ from: first, to: last }).run()],
+    ['a letter typed', (editor, { middle }) => editor.chain().setTextSelection(middle - 1).insertContent('x').run()],
+  ])('after %s, the padding is what reading it afresh gives', (_, edit) => {
+    const { editor, rendered } = setUp(2000);
+    const dom = editor.view.dom as HTMLElement;
+    const { doc } = editor.state;
+    const [first] = unitRange(doc, 1000, 1000);
+    const [, middle] = unitRange(doc, 1050, 1050);
+    const [, last] = unitRange(doc, 1100, 1100);
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(doc, middle - 1)).setMeta(renderWindowKey, [1000, 1100]));
+    edit(editor, { first, middle, last });
+    rendered.sync();
+    const padding = () => [dom.style.paddingTop, dom.style.paddingBottom];
+    const kept = padding();
+    rendered.refresh();
+    expect(kept).toEqual(padding());
+  });
+
   it('keeps the room of the blocks that are not drawn as padding', () => {
     const { editor } = setUp(2000);
     const dom = editor.view.dom as HTMLElement;

@@ -5,10 +5,9 @@
 // the same text, writing the document to Markdown (after opening, and after one typed character),
 // and the keystroke floor of a bare editor with the same extensions.
 // Run: node tests/e2e/bench/editor.bench.mjs [--quick]
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
 import path from 'node:path';
-import { launch, stopDisplay, sleep, ROOT } from '../harness.mjs';
+import { launch, stopDisplay, sleep } from '../harness.mjs';
+import { EDITOR, PROBE, generate, median, percentile, placeCaret, probed, setPanels } from './keystroke-probe.mjs';
 
 const QUICK = process.argv.includes('--quick');
 const DOCS = [
@@ -18,80 +17,7 @@ const DOCS = [
 const SEARCH_MATCHES = 7000;
 const PLACES = ['paragraph', 'list', 'table'];
 
-function generator() {
-  // Beside the repository root; a worktree sits one level further down.
-  for (const candidate of ['../shared/bench/gen-doc.py', '../../shared/bench/gen-doc.py']) {
-    const file = path.resolve(ROOT, candidate);
-    if (fs.existsSync(file)) return file;
-  }
-  throw new Error('gen-doc.py not found beside the repository');
-}
-
-const generate = (kib) => execFileSync('python3', [generator(), String(kib)], { maxBuffer: 64 << 20 }).toString('utf8');
-
-const percentile = (values, p) => {
-  if (!values.length) return NaN;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
-};
-const median = (values) => percentile(values, 50);
-
 const step = (what) => console.error(`… ${what}`);
-
-const EDITOR = `document.querySelector('#editor .ProseMirror').editor`;
-
-// In the page: a probe that times from an input event (its own time stamp) to the task that
-// follows the next painted frame. `arm` resets it; `__probe.times` collects the results.
-const PROBE = `(() => {
-  if (window.__probe) return;
-  const probe = window.__probe = { armed: false, times: [], start: 0 };
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => { probe.times.push(performance.now() - probe.start); };
-  probe.arm = () => { probe.armed = true; };
-  probe.fire = (stamp) => {
-    if (!probe.armed) return;
-    probe.armed = false;
-    const now = performance.now();
-    probe.start = stamp > now - 1000 && stamp <= now ? stamp : now;
-    requestAnimationFrame(() => channel.port2.postMessage(0));
-  };
-  for (const type of ['keydown', 'beforeinput', 'click']) {
-    window.addEventListener(type, (e) => probe.fire(e.timeStamp), true);
-  }
-})()`;
-
-async function probed(app, action, timeoutMs = 60000) {
-  const before = await app.evaluate('(window.__probe.arm(), window.__probe.times.length)');
-  await action();
-  await app.waitFor(`window.__probe.times.length > ${before}`, timeoutMs);
-  return app.evaluate(`window.__probe.times[${before}]`);
-}
-
-// Puts the caret at the end of the text block of that kind nearest the document's middle.
-async function placeCaret(app, place, editorExpr = EDITOR) {
-  const ok = await app.evaluate(`(() => {
-    const editor = ${editorExpr};
-    const doc = editor.state.doc;
-    const want = ${JSON.stringify(place)};
-    const middle = doc.content.size / 2;
-    let best = null;
-    doc.descendants((node, pos, parent) => {
-      if (!node.isTextblock) return true;
-      const kind = parent.type.name === 'doc' && node.type.name === 'paragraph' ? 'paragraph'
-        : parent.type.name === 'listItem' ? 'list'
-        : parent.type.name === 'tableCell' ? 'table' : null;
-      if (kind === want && node.content.size > 0 && (best === null || Math.abs(pos - middle) < Math.abs(best - middle))) {
-        best = pos + node.nodeSize - 1;
-      }
-      return false;
-    });
-    if (best === null) return false;
-    editor.chain().focus().setTextSelection(best).scrollIntoView().run();
-    return true;
-  })()`);
-  await sleep(150);
-  return ok;
-}
 
 async function keystrokes(app, count) {
   const times = { char: [], enter: [], backspace: [] };
@@ -104,16 +30,6 @@ async function keystrokes(app, count) {
     await sleep(20);
   }
   return { char: median(times.char), enter: median(times.enter), backspace: median(times.backspace) };
-}
-
-async function setPanels(app, shown) {
-  await app.evaluate(`(() => {
-    for (const [id, toggle] of [['outline-panel', 'toggleOutline'], ['stats-panel', 'toggleStats']]) {
-      const panel = document.getElementById(id);
-      if (panel && panel.hidden === ${shown}) window.pennaroViews[toggle]();
-    }
-  })()`);
-  await sleep(300);
 }
 
 // Scrolls the editor area down by a fixed step each frame for two seconds.
