@@ -17,7 +17,7 @@ import type { Editor } from '@tiptap/core';
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
+import { EDIT_STEP, FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { afterPaint, whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
@@ -333,6 +333,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   let measuredSize = 0;
   let frameQueued = false;
   let restQueued = false;
+  let editedSinceFollow = false;
   // When the view last moved, and whether heights were measured since the padding was set.
   let lastScroll = 0;
   let paddingStale = false;
@@ -586,9 +587,14 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   }
 
   // Once per frame while the view moves, and in the frame after a move: a few blocks at most.
+  // After an edit (an Enter at the view's bottom scrolls it a line), only a view no longer
+  // covered moves the range: the margins grow back while the view rests, instead of a move,
+  // which draws the whole document's list of blocks anew, after every key.
   function follow(): void {
     frameQueued = false;
-    if (!moveRange(FRAME_STEP)) queueRest();
+    const step = editedSinceFollow ? EDIT_STEP : FRAME_STEP;
+    editedSinceFollow = false;
+    if (!moveRange(step)) queueRest();
   }
 
   function schedule(): void {
@@ -671,6 +677,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
         if (now?.layout !== before?.layout || !range !== !stateRange(prev) || partLost) applyPadding(view.state, pendingAnchor);
         // The next frame measures the blocks drawn and grows the margins; after an edit, the
         // frame after the one that shows it, which a move of the range would hold up.
+        if (range && view.state.doc !== prev.doc) editedSinceFollow = true;
         if (range && !same(range, stateRange(prev))) {
           if (view.state.doc === prev.doc) schedule();
           else afterPaint(schedule);

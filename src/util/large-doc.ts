@@ -109,6 +109,8 @@ export interface DrawnStep {
 // frame never builds many. The margins grow to their full size while the view rests.
 export const FRAME_STEP: DrawnStep = { above: 8, below: 24, build: 8 };
 export const IDLE_STEP: DrawnStep = { above: DRAWN_BEFORE, below: DRAWN_AFTER, build: 24 };
+// Right after an edit: no margin at all is kept, only the blocks in view.
+export const EDIT_STEP: DrawnStep = { above: 0, below: 0, build: FRAME_STEP.build };
 
 /**
  * The next drawn range, from `range` toward the blocks around the view (`view`: the first and

@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { TextSelection } from '@tiptap/pm/state';
 import { createOutline } from '../../src/outline';
 import { DRAWN_CLASS, LARGE_DOCUMENT_BLOCKS, createRenderWindow, rankAt, renderWindowKey, unitAtPos } from '../../src/main/render-window';
-import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
+import { DRAWN_AFTER, DRAWN_BEFORE, DRAWN_TEXT_AFTER, DRAWN_TEXT_BEFORE, EDIT_STEP, FRAME_STEP, IDLE_STEP, drawnAround, nextDrawn } from '../../src/util/large-doc';
 import { unitAt, unitRange, unitsOf } from '../../src/util/drawn-units';
 import { read, write } from './editor-fixture';
 
@@ -268,6 +268,15 @@ describe('drawn range steps', () => {
     ['at the start the margin above is what is left', [0, 30], [0, 15], [0, 38]],
   ])('%s', (_, range, view, expected) => {
     expect(nextDrawn(range as [number, number], view as [number, number], COUNT, FRAME_STEP)).toEqual(expected);
+  });
+
+  // Right after an edit the range moves only for a view it no longer covers.
+  it.each([
+    ['a range holding the view with short margins stays', [998, 1016], [1000, 1015], [998, 1016]],
+    ['a view that runs past the range end is covered, and a step built', [900, 1010], [1000, 1030], [960, 1038]],
+    ['a view far from the range is drawn first', [0, 200], [3000, 3020], [3000, 3041]],
+  ])('after an edit, %s', (_, range, view, expected) => {
+    expect(nextDrawn(range as [number, number], view as [number, number], COUNT, EDIT_STEP)).toEqual(expected);
   });
 
   // Long blocks (a list of hundreds of items is one block) make for margins of fewer blocks; the
