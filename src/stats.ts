@@ -191,30 +191,18 @@ const copyFigures = (f: BlockFigures): BlockFigures => ({ ...f, headingsByLevel:
 // the other figures are asked for by the statistics panel only.
 const charactersCache = new WeakMap<PmNode, number>();
 
-function inlineCharacters(node: PmNode): number {
+// A node's characters: a blank for a leaf, else those of its children.
+function charactersIn(node: PmNode): number {
+  if (node.isText) return node.text!.length;
+  if (node.isLeaf) return 1;
   let characters = 0;
-  for (let c = 0; c < node.childCount; c++) {
-    const child = node.child(c);
-    characters += child.isText ? child.text!.length : child.isLeaf ? 1 : inlineCharacters(child);
-  }
+  for (let c = 0; c < node.childCount; c++) characters += charactersIn(node.child(c));
   return characters;
 }
 
 function blockCharacters(block: PmNode): number {
   let characters = figuresCache.get(block)?.characters ?? charactersCache.get(block);
-  if (characters !== undefined) return characters;
-  if (block.isLeaf) characters = 1;
-  else if (block.isTextblock) characters = inlineCharacters(block);
-  else {
-    let sum = 0;
-    block.descendants((node) => {
-      if (node.isTextblock) sum += inlineCharacters(node);
-      else if (node.isLeaf) sum++;
-      return !node.isTextblock;
-    });
-    characters = sum;
-  }
-  charactersCache.set(block, characters);
+  if (characters === undefined) charactersCache.set(block, (characters = charactersIn(block)));
   return characters;
 }
 
