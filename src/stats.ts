@@ -268,7 +268,7 @@ export function computeStats(doc: PmNode): DocStats & { characters: number } {
   return copyFigures(totals(doc));
 }
 
-/** The editor's character count (text size, a blank for each leaf), from the per-block figures. */
+/** The editor's character count (text size, a blank for each leaf), from the per-block counts. */
 export function characterCount(doc: PmNode): number {
   let characters = knownCharacters(doc);
   if (characters === undefined) {
