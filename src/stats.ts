@@ -186,9 +186,31 @@ function addFigures(total: BlockFigures, f: BlockFigures, sign: 1 | -1): void {
 
 const copyFigures = (f: BlockFigures): BlockFigures => ({ ...f, headingsByLevel: [...f.headingsByLevel] });
 
+// The characters alone of a block: its text and a blank for each leaf, without the walk over
+// each text that words need. The status bar shows them after every change and every load, when
+// the other figures are asked for by the statistics panel only.
+const charactersCache = new WeakMap<PmNode, number>();
+
+// A node's characters: a blank for a leaf, else those of its children.
+function charactersIn(node: PmNode): number {
+  if (node.isText) return node.text!.length;
+  if (node.isLeaf) return 1;
+  let characters = 0;
+  for (let c = 0; c < node.childCount; c++) characters += charactersIn(node.child(c));
+  return characters;
+}
+
+function blockCharacters(block: PmNode): number {
+  let characters = figuresCache.get(block)?.characters ?? charactersCache.get(block);
+  if (characters === undefined) charactersCache.set(block, (characters = charactersIn(block)));
+  return characters;
+}
+
 // The sums per document. Each change carries the sums of the document before it over to the
 // one after, through the blocks it replaced: a keystroke costs its block, not the document.
+// The characters are carried on their own while no other figure was asked for.
 const totalsCache = new WeakMap<PmNode, BlockFigures>();
+const charactersTotals = new WeakMap<PmNode, number>();
 // Past this many changed blocks (a whole document put in), the sums wait until they are asked for.
 const MAX_CARRIED_BLOCKS = 2000;
 
@@ -202,12 +224,22 @@ function totals(doc: PmNode): BlockFigures {
   return total;
 }
 
+const knownCharacters = (doc: PmNode): number | undefined => totalsCache.get(doc)?.characters ?? charactersTotals.get(doc);
+
 /** Carries the document's sums over a transaction, when they are known before it. */
 export function carryFigures(tr: Transaction): void {
   const before = totalsCache.get(tr.before);
-  if (!before || !tr.docChanged || totalsCache.has(tr.doc)) return;
+  const characters = knownCharacters(tr.before);
+  if (characters === undefined || !tr.docChanged || totalsCache.has(tr.doc) || (!before && charactersTotals.has(tr.doc))) return;
   const changed = changedBlocks(tr.before, [tr]);
   if (!changed || changed.oldTo - changed.oldFrom + changed.newTo - changed.newFrom > MAX_CARRIED_BLOCKS) return;
+  if (!before) {
+    let sum = characters;
+    for (let i = changed.oldFrom; i < changed.oldTo; i++) sum -= blockCharacters(tr.before.child(i));
+    for (let i = changed.newFrom; i < changed.newTo; i++) sum += blockCharacters(tr.doc.child(i));
+    charactersTotals.set(tr.doc, sum);
+    return;
+  }
   const total = copyFigures(before);
   for (let i = changed.oldFrom; i < changed.oldTo; i++) addFigures(total, blockFigures(tr.before.child(i)), -1);
   for (let i = changed.newFrom; i < changed.newTo; i++) addFigures(total, blockFigures(tr.doc.child(i)), 1);
@@ -236,9 +268,15 @@ export function computeStats(doc: PmNode): DocStats & { characters: number } {
   return copyFigures(totals(doc));
 }
 
-/** The editor's character count (text size, a blank for each leaf), from the per-block figures. */
+/** The editor's character count (text size, a blank for each leaf), from the per-block counts. */
 export function characterCount(doc: PmNode): number {
-  return totals(doc).characters;
+  let characters = knownCharacters(doc);
+  if (characters === undefined) {
+    characters = 0;
+    for (let i = 0; i < doc.childCount; i++) characters += blockCharacters(doc.child(i));
+    charactersTotals.set(doc, characters);
+  }
+  return characters;
 }
 
 export interface Stats {

@@ -257,7 +257,7 @@ function loadText(markdown: string): void {
   const end = markdown.length >= PROGRESSIVE_MIN && readsInParts(markdown) ? partEnd(markdown, 0, FIRST_PART, markdownReader(ed())) : markdown.length;
   loadMarkdown(ed(), end < markdown.length ? markdown.slice(0, end) : markdown);
   if (end >= markdown.length) return;
-  // The figures of the first part are summed now: each part then carries the sums over, and
+  // The characters of the first part are summed now: each part then carries the sum over, and
   // the count shown at the end costs nothing.
   characterCount(ed().state.doc);
   const blocks = ed().state.doc.childCount;

@@ -84,6 +84,21 @@ describe('figures and outline after each edit', () => {
       expect(headingEntries(doc)).toEqual(headingEntries(whole));
     }
   });
+
+  // The status bar's count, carried on its own while the panel never asked for the figures,
+  // and the figures then asked for in the middle of the edits.
+  it('carries the character count alone, then the figures once asked for', () => {
+    const editor = read(SOURCE);
+    const editorCount = () => (editor.storage.characterCount as { characters(): number }).characters();
+    expect(characterCount(editor.state.doc)).toBe(editorCount());
+    EDITS.forEach(([name, edit], i) => {
+      edit(editor);
+      const { doc } = editor.state;
+      expect(characterCount(doc), name).toBe(editorCount());
+      if (i === Math.floor(EDITS.length / 2)) expect(computeStats(doc), name).toEqual(computeStats(fresh(doc)));
+    });
+    expect(computeStats(editor.state.doc)).toEqual(computeStats(fresh(editor.state.doc)));
+  });
 });
 
 // A long document with a heading every ten blocks: the heading blocks and entries carried from

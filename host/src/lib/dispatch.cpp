@@ -5,13 +5,13 @@
 
 namespace pennaro {
 
-CommandReply CommandReply::text(std::string_view value) { return {true, json_string(value)}; }
+CommandReply CommandReply::text(std::string_view value) { return {true, std::string(value), true}; }
 
 CommandReply CommandReply::texts(const std::vector<std::string>& values) {
   return {true, json_string_array(values)};
 }
 
-std::string CommandReply::json_text() const { return ok ? payload : json_string(payload); }
+std::string CommandReply::json_text() const { return ok && !is_text ? payload : json_string(payload); }
 
 std::optional<CommandReply> dispatch_in(std::span<const CommandEntry> table, std::string_view name,
                                         std::string_view arguments_json) {

@@ -10,11 +10,15 @@
 
 namespace pennaro {
 
-// One reply: on success the JSON text of the value, on failure the failure text
-// (sent to the page as a JSON string, so its call fails with exactly that text).
+// One reply: on success the JSON text of the value, or the text itself for a reply that is
+// one string; on failure the failure text (sent to the page as a JSON string, so its call fails
+// with exactly that text).
 struct CommandReply {
   bool ok = true;
   std::string payload;
+  // The payload is the string value itself: the page gets it as it is, without the escaping
+  // and reading of JSON (a whole file read is megabytes of it).
+  bool is_text = false;
 
   static CommandReply null() { return {true, "null"}; }
   static CommandReply json(std::string json_text) { return {true, std::move(json_text)}; }
@@ -22,7 +26,7 @@ struct CommandReply {
   static CommandReply texts(const std::vector<std::string>& values);
   static CommandReply failure(std::string message) { return {false, std::move(message)}; }
 
-  // The reply as JSON text: the value, or the failure text as a JSON string.
+  // The reply as JSON text: the value, or the text or failure text as a JSON string.
   std::string json_text() const;
 };
 

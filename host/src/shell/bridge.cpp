@@ -135,6 +135,12 @@ void Bridge::emit_event(const std::string& event, const std::string& payload_jso
   emit emitted(to_qstring(event), to_qstring(payload_json));
 }
 
-void Bridge::send_reply(int id, const CommandReply& reply) { emit replied(id, reply.ok, to_qstring(reply.json_text())); }
+void Bridge::send_reply(int id, const CommandReply& reply) {
+  if (reply.ok && reply.is_text) {
+    emit replied_text(id, to_qstring(reply.payload));
+    return;
+  }
+  emit replied(id, reply.ok, to_qstring(reply.json_text()));
+}
 
 }  // namespace pennaro

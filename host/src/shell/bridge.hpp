@@ -44,6 +44,8 @@ class Bridge : public QObject {
 
  signals:
   void replied(int id, bool ok, const QString& payload_json);
+  // A successful reply that is one string, sent as that string.
+  void replied_text(int id, const QString& text);
   void emitted(const QString& event, const QString& payload_json);
 
  private:

@@ -5,6 +5,7 @@ namespace pennaro {
 // Requests sent before the channel is up wait in order and leave once it is.
 // Replies carry JSON text: the value on success, the failure text otherwise;
 // a failure rejects with that text itself, as the page prints it after its own prefix.
+// A reply that is one string comes as that string, through a signal of its own.
 const char kBridgeScript[] = R"JS((function () {
   'use strict';
   if (window.pennaroShell) return;
@@ -47,6 +48,13 @@ const char kBridgeScript[] = R"JS((function () {
     else entry.reject(value);
   }
 
+  function onText(id, text) {
+    var entry = pending.get(id);
+    if (!entry) return;
+    pending.delete(id);
+    entry.resolve(text);
+  }
+
   function onEvent(name, payload) {
     var listeners = handlers.get(name);
     if (!listeners) return;
@@ -84,6 +92,7 @@ const char kBridgeScript[] = R"JS((function () {
     new QWebChannel(qt.webChannelTransport, function (channel) {
       var object = channel.objects.pennaroHost;
       object.replied.connect(onReply);
+      object.replied_text.connect(onText);
       object.emitted.connect(onEvent);
       host = object;
       waiting.splice(0).forEach(function (request) { host[request[0]].apply(host, request[1]); });

@@ -186,6 +186,31 @@ TEST(Dispatch, UnreadableArgumentsAreSaidToBeSo) {
   EXPECT_FALSE(dispatch_in(test_table, "open_file", "{").has_value());  // an unknown name stays unknown
 }
 
+// A reply of one string keeps the string itself, for the bridge to send as it is (a whole
+// file read); its JSON form stays the one every other reply gives.
+TEST(Dispatch, TextRepliesKeepTheirTextAndTheSameJson) {
+  struct Kind {
+    const char* name;
+    CommandReply reply;
+    bool is_text;
+    std::string payload;
+    std::string json;
+  };
+  const Kind kinds[] = {
+      {"text", CommandReply::text("a \"b\"\n\\ \xC3\xA9"), true, "a \"b\"\n\\ \xC3\xA9", "\"a \\\"b\\\"\\n\\\\ \xC3\xA9\""},
+      {"empty text", CommandReply::text(""), true, "", R"("")"},
+      {"texts", CommandReply::texts({"a", "b"}), false, R"(["a","b"])", R"(["a","b"])"},
+      {"json", CommandReply::json("1"), false, "1", "1"},
+      {"null", CommandReply::null(), false, "null", "null"},
+      {"failure", CommandReply::failure("non"), false, "non", R"("non")"},
+  };
+  for (const Kind& kind : kinds) {
+    EXPECT_EQ(kind.reply.is_text, kind.is_text) << kind.name;
+    EXPECT_EQ(kind.reply.payload, kind.payload) << kind.name;
+    EXPECT_EQ(kind.reply.json_text(), kind.json) << kind.name;
+  }
+}
+
 TEST(Dispatch, UnknownNamesAreNotHandled) {
   for (const char* name : {"Read_File", "read_file ", "open_file", "", "read_fil"}) {
     bodies_run = 0;
