@@ -21,6 +21,7 @@ import { revealActiveTab } from './tabbar-scroll';
 import { isSearchOpen, updateSearchCount } from './search-bar';
 import { createRenderWindow, type RenderWindow } from './render-window';
 import { warmTextLayout } from './warm-text-layout';
+import { warmReader } from './warm-reader';
 import { keptDrawings, type KeptDrawings } from './kept-drawings';
 import { restoreViewPlace, viewPlace, type ViewPlace } from './view-place';
 import {
@@ -750,6 +751,7 @@ export function initWorkspace(instance: Editor): void {
   if (area) {
     renderWindow = createRenderWindow(instance, area);
     whenIdle(() => warmTextLayout(instance, area, isOpening), WARM_UP_WAIT_MS);
+    whenIdle(() => warmReader(instance, isOpening), WARM_UP_WAIT_MS);
   }
   void watchDrops();
 }

@@ -1,7 +1,9 @@
 // The hidden sample laid out after start-up: read by the editor's own reader, it holds every
 // block and mark of the dialect, and laying it out leaves the page and the document as they were.
+// The same sample read again and again while the page is idle, for the reader's code.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { readMarkdownDocument } from '../../src/main/editor';
+import { markdownReader, readMarkdownDocument } from '../../src/main/editor';
+import { WARM_READINGS, warmReader } from '../../src/main/warm-reader';
 import { WARM_UP_SAMPLE, warmTextLayout } from '../../src/main/warm-text-layout';
 import { makeEditor, read } from './editor-fixture';
 
@@ -56,5 +58,32 @@ describe('text layout warm-up', () => {
     opening = false;
     vi.advanceTimersByTime(60_000);
     expect(append.mock.calls.length).toBe(blocks);
+  });
+});
+
+describe('reader warm-up', () => {
+  it('reads the sample once per idle moment while no document is being opened, and leaves the document alone', () => {
+    vi.useFakeTimers();
+    const idle: IdleRequestCallback[] = [];
+    vi.stubGlobal('requestIdleCallback', (f: IdleRequestCallback) => idle.push(f));
+    const editor = read('texte');
+    const docBefore = editor.state.doc;
+    const parse = vi.spyOn(markdownReader(editor), 'parse');
+    const runIdle = (timeLeft: number) => idle.splice(0).forEach((f) => f({ didTimeout: false, timeRemaining: () => timeLeft }));
+    let opening = true;
+    warmReader(editor, () => opening);
+    vi.advanceTimersByTime(5_000);
+    runIdle(50);
+    expect([idle.length, parse.mock.calls.length]).toEqual([0, 0]);
+    opening = false;
+    vi.advanceTimersByTime(100);
+    // An idle moment too short for a reading passes on to the next one.
+    runIdle(2);
+    expect(parse.mock.calls.length).toBe(0);
+    for (let i = 0; i < WARM_READINGS + 5; i++) runIdle(50);
+    expect(parse.mock.calls.length).toBe(WARM_READINGS);
+    expect(idle.length).toBe(0);
+    expect(editor.state.doc).toBe(docBefore);
+    vi.unstubAllGlobals();
   });
 });
