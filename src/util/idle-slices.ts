@@ -16,8 +16,6 @@ export interface WorkRate {
   learn(units: number, ms: number): void;
   /** The time a piece of `units` is expected to take. */
   cost(units: number): number;
-  /** The units expected to fit in `ms`. */
-  unitsIn(ms: number): number;
 }
 
 export function workRate(initialMsPerUnit: number): WorkRate {
@@ -28,6 +26,5 @@ export function workRate(initialMsPerUnit: number): WorkRate {
       if (units > 0) msPerUnit = (msPerUnit + ms / units) / 2;
     },
     cost: (units) => units * msPerUnit,
-    unitsIn: (ms) => Math.floor(ms / msPerUnit),
   };
 }
