@@ -41,8 +41,11 @@ export interface GroupWriterOptions {
 export interface GroupWriter {
   /** The document's Markdown: the groups written before are taken as they are. */
   write(doc: PmNode): string;
-  /** Writes the document's groups not yet written while `more()` allows; true once all are. */
-  writeAhead(doc: PmNode, more: () => boolean): boolean;
+  /**
+   * Writes the document's groups not yet written while `more` allows, asked before each group
+   * with the group's size; true once all are.
+   */
+  writeAhead(doc: PmNode, more: (size: number) => boolean): boolean;
 }
 
 // About one paragraph or heading in GROUP_SPACING starts a group (a few KiB of text in a
@@ -153,7 +156,7 @@ export function createGroupWriter(serializer: Serializer, options: GroupWriterOp
       for (; entry.checked < entry.groups.length; entry.checked++) {
         const group = entry.groups[entry.checked];
         if (known(group) !== undefined) continue;
-        if (!more()) return false;
+        if (!more(group.reduce((size, block) => size + block.nodeSize, 0))) return false;
         writeGroup((writer ??= withRulesGathered(serializer)), doc, group);
       }
       return true;

@@ -345,7 +345,7 @@ export interface MarkdownStorage {
   serializer: { serialize(doc: PmNode): string };
   parser: ReaderParser;
   getMarkdown(): string;
-  writeAhead(doc: PmNode, more: () => boolean): boolean;
+  writeAhead(doc: PmNode, more: (size: number) => boolean): boolean;
 }
 
 export const MarkdownDialect = Markdown.extend({

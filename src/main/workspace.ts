@@ -9,7 +9,9 @@ import type { EditorState } from '@tiptap/pm/state';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
 import { appendMarkdown, loadMarkdown, markdownOfState, markdownReader, partEnd, readsInParts, restoreState } from './editor';
-import { afterPaint, whenIdle } from '../util/idle';
+import { afterPaint, whenIdle, type IdleTime } from '../util/idle';
+import { sliceLength, workRate } from '../util/idle-slices';
+import { frameTask } from '../util/frame-task';
 import type { MarkdownStorage } from './markdown-dialect';
 import { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
 import { applyOutlineForCurrent, persistOutlineCollapse, refreshPanels } from './panel-hooks';
@@ -131,9 +133,11 @@ export function activeMarkdown(): string {
 // at a time, so that its first save or autosave finds most of its text written; a save asked
 // for meanwhile writes the groups still missing itself. Each slice writes the groups of the
 // document as it then stands, kept with their blocks: none can be taken for a later document
-// unless its blocks are there unchanged.
-const WRITE_AHEAD_SLICE_MS = 4;
+// unless its blocks are there unchanged. A slice ends before a group that would take it past
+// its length (judged by the time per size of the groups written before), not after it.
 const WRITE_AHEAD_WAIT_MS = 2000;
+// In milliseconds per document position, a first guess.
+const groupWriting = workRate(0.01);
 let writingAhead = false;
 
 function writeAheadWhenIdle(): void {
@@ -142,16 +146,28 @@ function writeAheadWhenIdle(): void {
   whenIdle(writeAheadSlice, WRITE_AHEAD_WAIT_MS);
 }
 
-function writeAheadSlice(): void {
+function writeAheadSlice(deadline?: IdleTime): void {
   writingAhead = false;
   // The rest of a long text is still being read: its groups are written once it is all in.
   if (isLoading()) {
     writeAheadWhenIdle();
     return;
   }
-  const end = performance.now() + WRITE_AHEAD_SLICE_MS;
+  const end = performance.now() + sliceLength(deadline);
+  // The group asked about last, and when: the next question tells the time it took.
+  let asked = 0;
+  let askedAt = 0;
+  const more = (size: number): boolean => {
+    const now = performance.now();
+    if (asked) groupWriting.learn(asked, now - askedAt);
+    // The first group of a slice is always written, so that the writing moves on.
+    const fits = !asked || now + groupWriting.cost(size) <= end;
+    asked = size;
+    askedAt = now;
+    return fits;
+  };
   const storage = ed().storage.markdown as MarkdownStorage;
-  if (!storage.writeAhead(ed().state.doc, () => performance.now() < end)) writeAheadWhenIdle();
+  if (!storage.writeAhead(ed().state.doc, more)) writeAheadWhenIdle();
 }
 
 // The state of each tab put in the background; its record's `markdown` is then written from
@@ -497,7 +513,13 @@ function tabElement(tab: TabRecord, i: number): HTMLElement {
 
 // ---- status bar ----
 
+// Typing asks for the status bar and panels once per frame, before it paints: a change writes
+// nothing there in the key's own task, so nothing read from the layout afterwards in that task
+// lays them out, and a run of changes in one frame writes them once.
+const statusAfterChanges = frameTask(() => updateStatus());
+
 export function updateStatus(): void {
+  statusAfterChanges.cancel();
   const pathEl = document.getElementById('path');
   // The captured Markdown names the document only when its path has no file name: reading it
   // otherwise would write out a tab in the background for nothing.
@@ -761,7 +783,7 @@ export function onDocumentChanged(): void {
   changeGeneration++;
   state.dirty = true;
   renderWindow?.sync();
-  updateStatus();
+  statusAfterChanges.schedule();
 }
 
 /** The drawing of large documents, once the workspace is bound. */

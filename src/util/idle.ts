@@ -1,11 +1,13 @@
 // Work for later that must not hold up a frame: when the page is idle, or after `timeoutMs`
 // at the latest.
-type IdleWindow = { requestIdleCallback?: (cb: () => void, options?: { timeout: number }) => number };
+// The idle period's deadline is passed on where the browser gives one.
+export type IdleTime = { timeRemaining(): number };
+type IdleWindow = { requestIdleCallback?: (cb: (deadline: IdleTime) => void, options?: { timeout: number }) => number };
 
-export function whenIdle(fn: () => void, timeoutMs: number): void {
+export function whenIdle(fn: (deadline?: IdleTime) => void, timeoutMs: number): void {
   const idle = (window as IdleWindow).requestIdleCallback;
   if (idle) idle(fn, { timeout: timeoutMs });
-  else setTimeout(fn, Math.min(timeoutMs, 50));
+  else setTimeout(() => fn(), Math.min(timeoutMs, 50));
 }
 
 // A hidden page paints no frames: past this wait, the work goes on without one.

@@ -10,8 +10,10 @@ async function ready(app) {
   await app.waitFor(`(window.focus(), ${EDITOR}.commands.focus('end'), document.hasFocus() && ${EDITOR}.isFocused)`, 10000);
 }
 
-// Content set as a command, so the update notification refreshes the panels as typing would.
-const setDocument = (app, markdown) => app.evaluate(`${EDITOR}.commands.setContent(${JSON.stringify(markdown)}, true)`);
+// Content set as a command, so the update notification refreshes the panels as typing would:
+// in the frame that shows the change.
+const setDocument = (app, markdown) =>
+  app.evaluate(`(${EDITOR}.commands.setContent(${JSON.stringify(markdown)}, true), new Promise((painted) => requestAnimationFrame(() => painted(true))))`);
 
 const RECORD_INVOKES = `(() => {
   const shell = window.pennaroShell;

@@ -359,6 +359,15 @@ describe('writing again only the groups that changed', () => {
     expect(partial.writer.write(doc)).toBe(onePass(editor, doc));
   });
 
+  test('each group not yet written is asked about with its size: the sizes asked add up to the whole document', () => {
+    const editor = makeEditor();
+    const doc = examplesDoc(editor);
+    const { writer } = countingWriter(editor, everyPlace);
+    const sizes: number[] = [];
+    expect(writer.writeAhead(doc, (size) => (sizes.push(size), true))).toBe(true);
+    expect(sizes.reduce((sum, size) => sum + size, 0)).toBe(doc.content.size);
+  });
+
   test('slices go on where the last one stopped: one whose time is spent before its first group still leaves the next one to write', () => {
     const editor = makeEditor();
     const doc = examplesDoc(editor);

@@ -59,6 +59,9 @@ async function typeInto(text: string): Promise<void> {
   ws.getEditor().chain().focus('end').insertContent(text).run();
 }
 
+// The status bar and the panels follow a change in the frame after it.
+const nextFrame = (): Promise<unknown> => new Promise((painted) => requestAnimationFrame(painted));
+
 beforeEach(async () => {
   document.body.innerHTML = '<div id="tabbar"></div><div id="editor"></div><span id="path"></span><span id="counter"></span>';
   installShell();
@@ -550,6 +553,7 @@ describe('saving', () => {
     await ws.saveFile();
     expect(alerts).toEqual(["Erreur d'enregistrement : Permission denied (os error 13)"]);
     expect(ws.state.dirty).toBe(true);
+    await nextFrame();
     expect(text('path')).toBe('● a.md');
   });
 
@@ -617,6 +621,7 @@ describe('status bar and drops', () => {
     ws.updateStatus();
     expect([text('path'), text('counter')]).toEqual(['(nouveau document)', '0 caractères']);
     await typeInto('abc');
+    await nextFrame();
     expect([text('path'), text('counter')]).toEqual(['● (nouveau document)', '3 caractères']);
   });
 
