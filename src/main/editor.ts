@@ -298,10 +298,11 @@ export function markdownParts(markdown: string, partSize: number, firstSize = pa
 const READ_PIECE = 32 * 1024;
 
 // Adds a part of a text being read to the end of the document: not typing, not undoable, no
-// update notification. The blocks of its pieces go in together, in one change.
-export function appendMarkdown(editor: Editor, markdown: string): void {
+// update notification. The blocks of its pieces go in together, in one change. `inParts`: the
+// whole text was found to read in parts, so each part does too, without looking again.
+export function appendMarkdown(editor: Editor, markdown: string, inParts = readsInParts(markdown)): void {
   const md = markdownReader(editor);
-  const inPieces = markdown.length > READ_PIECE && readsInParts(markdown);
+  const inPieces = markdown.length > READ_PIECE && inParts;
   let blocks: PmNode[] = [];
   const putIn = () => {
     if (!blocks.length) return;

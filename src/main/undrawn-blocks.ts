@@ -66,24 +66,19 @@ export class DrawnDecorations implements DecorationSource {
   }
 }
 
-// The start of every top-level block, by document: built when a block is first asked about.
-const startsOf = new WeakMap<PmNode, number[]>();
-
+// Whether a node is a top-level block, by the units' starts (a block drawn by its items starts
+// just before its first item): no pass of its own over each document read.
 function isTopLevel(doc: PmNode, node: PmNode, pos: number): boolean {
-  let starts = startsOf.get(doc);
-  if (!starts) {
-    const found: number[] = [];
-    doc.forEach((_, offset) => found.push(offset));
-    startsOf.set(doc, (starts = found));
-  }
+  const { starts, firsts } = unitsOf(doc);
+  const blockStart = (rank: number) => starts[firsts[rank]] - (firsts[rank + 1] - firsts[rank] > 1 ? 1 : 0);
   let lo = 0;
-  let hi = starts.length - 1;
+  let hi = doc.childCount - 1;
   while (lo < hi) {
     const mid = (lo + hi + 1) >> 1;
-    if (starts[mid] <= pos) lo = mid;
+    if (blockStart(mid) <= pos) lo = mid;
     else hi = mid - 1;
   }
-  return starts[lo] === pos && doc.child(lo) === node;
+  return hi >= 0 && blockStart(lo) === pos && doc.child(lo) === node;
 }
 
 // Whether a node is a child of a top-level block drawn by its items.
@@ -141,21 +136,50 @@ function stepAside(dom: HTMLElement, offered: PmNode): void {
 // any type, may take the element over: a document put in place of another (a tab switch) then
 // keeps the elements where they are, where one inserted for each block of another type than
 // the one before it would move all those after it.
-// The tag is kept per attribute object: blocks without attributes of their own share one, so
-// a document read puts most of its blocks' drawing aside once per type.
-const tags = new WeakMap<object, { type: PmNode['type']; tag: string }>();
+// The element is kept per type and attribute values: a type's drawing is asked once for each
+// set of values (a heading's level, an item's check), not once for each block read, and each
+// block's element is a copy, already marked not editable as the editor would mark it. A type
+// whose blocks keep bringing values of their own (labels, targets) is asked for each block.
+const TAGS_PER_TYPE = 64;
+const madeFor = new WeakMap<PmNode['type'], Map<string, HTMLElement>>();
 
-function tagOf(node: PmNode): string {
-  const known = tags.get(node.attrs);
-  if (known?.type === node.type) return known.tag;
+function attrsKey(attrs: PmNode['attrs']): string {
+  let key = '';
+  for (const name in attrs) {
+    const value = attrs[name];
+    key += `${value !== null && typeof value === 'object' ? JSON.stringify(value) : String(value)}\u0000`;
+  }
+  return key;
+}
+
+function madeElement(node: PmNode): HTMLElement {
   const spec = node.type.spec.toDOM?.(node);
-  const tag = Array.isArray(spec) && typeof spec[0] === 'string' && !spec[0].includes(' ') ? spec[0] : 'div';
-  tags.set(node.attrs, { type: node.type, tag });
-  return tag;
+  const el = document.createElement(Array.isArray(spec) && typeof spec[0] === 'string' && !spec[0].includes(' ') ? spec[0] : 'div');
+  el.setAttribute('contenteditable', 'false');
+  return el;
+}
+
+// Blocks without attributes of their own share one attribute object: found by it first.
+const madeForAttrs = new WeakMap<object, { type: PmNode['type']; el: HTMLElement }>();
+
+function undrawnElement(node: PmNode): HTMLElement {
+  const shared = madeForAttrs.get(node.attrs);
+  if (shared?.type === node.type) return shared.el.cloneNode(false) as HTMLElement;
+  let made = madeFor.get(node.type);
+  if (!made) madeFor.set(node.type, (made = new Map()));
+  const key = attrsKey(node.attrs);
+  let el = made.get(key);
+  if (!el) {
+    el = madeElement(node);
+    if (made.size >= TAGS_PER_TYPE) return el;
+    made.set(key, el);
+  }
+  madeForAttrs.set(node.attrs, { type: node.type, el });
+  return el.cloneNode(false) as HTMLElement;
 }
 
 function placeholder(node: PmNode, view: EditorView, windowed: (state: EditorState) => boolean): NodeView {
-  const dom = document.createElement(tagOf(node));
+  const dom = undrawnElement(node);
   return {
     dom,
     update: (next, decorations) => {

@@ -225,7 +225,8 @@ export function isLoading(): boolean {
 function appendRest(until: number): void {
   if (!loading) return;
   const { text, at } = loading;
-  appendMarkdown(ed(), text.slice(at, until));
+  // Only a text that reads in parts is loaded in parts.
+  appendMarkdown(ed(), text.slice(at, until), true);
   if (until >= text.length) loading = null;
   else loading.at = until;
 }

@@ -227,6 +227,22 @@ describe('undrawn blocks', () => {
     expect(editor.view.dom.lastElementChild!.textContent).toBe('Titre final');
     expect(editor.state.doc.lastChild!.textContent).toBe('Titre final');
   });
+
+  it('give each undrawn block an element of its own, with the tag its drawing starts with', () => {
+    const tail = ['# Un', '### Trois', '# Encore un', '- [ ] à faire', 'entre', '- [x] fait', '1. un', '```js\ncode\n```', '```\nsans langue\n```', '> cité'];
+    const editor = read(`${blocks(1000)}\n\n${tail.join('\n\n')}`);
+    createRenderWindow(editor, document.createElement('div')).refresh();
+    const undrawn = Array.from(editor.view.dom.children).slice(1000);
+    expect(undrawn.map((el) => [el.tagName, el.textContent, el.getAttribute('contenteditable')])).toEqual(
+      ['H1', 'H3', 'H1', 'UL', 'P', 'UL', 'OL', 'PRE', 'PRE', 'BLOCKQUOTE'].map((tag) => [tag, '', 'false']),
+    );
+    // Blocks of one type and the same attributes each hold their own element.
+    expect(new Set(editor.view.dom.children).size).toBe(editor.state.doc.childCount);
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.atEnd(editor.state.doc)));
+    // Drawn, with what they hold (a code block's copy button too).
+    const drawn = Array.from(editor.view.dom.children).slice(1000);
+    expect(drawn.map((el) => el.textContent)).toEqual(['Un', 'Trois', 'Encore un', 'à faire', 'entre', 'fait', 'un', 'codeCopy', 'sans langueCopy', 'cité']);
+  });
 });
 
 describe('render window keys', () => {
