@@ -18,7 +18,7 @@ import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Tra
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { EDIT_STEP, FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
-import { isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
+import { blockAt, isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { afterPaint, whenIdle } from '../util/idle';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 import { isDrawnAsLeft } from './kept-drawings';
@@ -289,17 +289,9 @@ export function unitAtPos(doc: PmNode, pos: number): number {
   const units = unitsOf(doc);
   if (!units.count) return 0;
   const at = Math.max(0, Math.min(pos, doc.content.size));
-  // The last block starting at or before the position (a split block starts before its first item).
-  const blockStart = (rank: number) => units.starts[units.firsts[rank]] - (isSplitRank(units, rank) ? 1 : 0);
-  let lo = 0;
-  let hi = doc.childCount - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (blockStart(mid) <= at) lo = mid;
-    else hi = mid - 1;
-  }
-  let first = units.firsts[lo];
-  let last = units.firsts[lo + 1] - 1;
+  const { rank } = blockAt(doc, at);
+  let first = units.firsts[rank];
+  let last = units.firsts[rank + 1] - 1;
   // Within a split block, the last item starting at or before it; the first at the block's opening.
   while (first < last) {
     const mid = (first + last + 1) >> 1;

@@ -7,7 +7,7 @@ import { DOMSerializer, type DOMOutputSpec, type Node as PmNode } from '@tiptap/
 import type { EditorState } from '@tiptap/pm/state';
 import type { Mapping } from '@tiptap/pm/transform';
 import { DecorationSet, type Decoration, type DecorationSource, type EditorView, type NodeView, type NodeViewConstructor } from '@tiptap/pm/view';
-import { unitsOf } from '../util/drawn-units';
+import { blockAt, unitsOf } from '../util/drawn-units';
 
 /** The data carried by the decorations that mark a block as drawn. */
 export const DRAWN_SPEC = { drawn: true };
@@ -66,19 +66,12 @@ export class DrawnDecorations implements DecorationSource {
   }
 }
 
-// Whether a node is a top-level block, by the units' starts (a block drawn by its items starts
-// just before its first item): no pass of its own over each document read.
+// Whether a node is a top-level block, by the units' starts: no pass of its own over each
+// document read.
 function isTopLevel(doc: PmNode, node: PmNode, pos: number): boolean {
-  const { starts, firsts } = unitsOf(doc);
-  const blockStart = (rank: number) => starts[firsts[rank]] - (firsts[rank + 1] - firsts[rank] > 1 ? 1 : 0);
-  let lo = 0;
-  let hi = doc.childCount - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (blockStart(mid) <= pos) lo = mid;
-    else hi = mid - 1;
-  }
-  return hi >= 0 && blockStart(lo) === pos && doc.child(lo) === node;
+  if (!doc.childCount) return false;
+  const { rank, start } = blockAt(doc, pos);
+  return start === pos && doc.child(rank) === node;
 }
 
 // Whether a node is a child of a top-level block drawn by its items.

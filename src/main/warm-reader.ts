@@ -5,7 +5,7 @@
 // moment, and thrown away. A document being opened goes first: the readings wait for it.
 import type { Editor } from '@tiptap/core';
 import { readMarkdownDocument } from './editor';
-import { WARM_UP_SAMPLE } from './warm-text-layout';
+import { HELD_RETRY_MS, WARM_UP_SAMPLE } from './warm-text-layout';
 
 // Readings of the sample repeated more times each, up to about 14 KiB, this many in all: the
 // engine then compiles the reader's hot parts, as a megabyte read once would have it do. The
@@ -13,7 +13,6 @@ import { WARM_UP_SAMPLE } from './warm-text-layout';
 const MAX_COPIES = 4;
 const sampleOf = (copies: number) => Array.from({ length: copies }, () => WARM_UP_SAMPLE).join('\n\n');
 export const WARM_READINGS = 36;
-const HELD_RETRY_MS = 50;
 
 /** Reads the sample `readings` times, each in an idle moment of its own, waiting while `held`. */
 export function warmReader(editor: Editor, held: () => boolean, readings = WARM_READINGS, done = 0): void {

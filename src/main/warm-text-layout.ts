@@ -28,7 +28,7 @@ export const WARM_UP_SAMPLE = [
 ].join('\n\n');
 
 // How often a warm-up held by a document being opened looks again.
-const HELD_RETRY_MS = 50;
+export const HELD_RETRY_MS = 50;
 
 /**
  * Lays the sample out in `area`, the element that holds the editor: each block in a task of its

@@ -79,6 +79,23 @@ export function readUnits(doc: PmNode): Units {
 const blockStart = (doc: PmNode, units: Units, rank: number): number =>
   rank >= doc.childCount ? doc.content.size : units.starts[units.firsts[rank]] - (isSplitRank(units, rank) ? 1 : 0);
 
+/**
+ * The rank of the last top-level block starting at or before `pos`, by halving the units' starts
+ * (a split block starts just before its first item), with where it starts: resolving a position
+ * walks the blocks before it, which for every block of a long document adds up.
+ */
+export function blockAt(doc: PmNode, pos: number): { rank: number; start: number } {
+  const units = unitsOf(doc);
+  let lo = 0;
+  let hi = doc.childCount - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (blockStart(doc, units, mid) <= pos) lo = mid;
+    else hi = mid - 1;
+  }
+  return { rank: lo, start: blockStart(doc, units, lo) };
+}
+
 // The units of a document from those of another that shares blocks with it at its start and
 // end: theirs are copied (moved by the change of size between), the others read; the ranks
 // are shared when each block between holds as many units as before (a key typed). Null when

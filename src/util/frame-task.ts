@@ -1,9 +1,7 @@
 // Work that follows the page's changes, done once in the next frame before it paints however many
 // changes came first: what it writes is laid out once, with the frame, and not in the task of
 // each change.
-
-// A hidden page paints no frames: past this wait, the work is done without one.
-const HIDDEN_PAGE_WAIT_MS = 100;
+import { PAINT_WAIT_MS } from './idle';
 
 export interface FrameTask {
   /** Asks for the work in the next frame; asked again before then, it is still done once. */
@@ -25,7 +23,7 @@ export function frameTask(fn: () => void): FrameTask {
     schedule() {
       if (pending) return;
       pending = true;
-      timer = setTimeout(run, HIDDEN_PAGE_WAIT_MS);
+      timer = setTimeout(run, PAINT_WAIT_MS);
       if (typeof requestAnimationFrame === 'function') requestAnimationFrame(run);
     },
     cancel() {

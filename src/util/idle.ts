@@ -11,7 +11,7 @@ export function whenIdle(fn: (deadline?: IdleTime) => void, timeoutMs: number): 
 }
 
 // A hidden page paints no frames: past this wait, the work goes on without one.
-const PAINT_WAIT_MS = 100;
+export const PAINT_WAIT_MS = 100;
 
 /**
  * Work to run right after the next painted frame, in a task of its own so that the frame is
