@@ -10,7 +10,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { characterCount } from '../stats';
 import { appendMarkdown, loadMarkdown, markdownOfState, markdownReader, partEnd, readsInParts, restoreState } from './editor';
 import { afterPaint, whenIdle, type IdleTime } from '../util/idle';
-import { sliceLength, workRate } from '../util/idle-slices';
+import { inputPending, sliceLength, workRate } from '../util/idle-slices';
 import { frameTask } from '../util/frame-task';
 import type { MarkdownStorage } from './markdown-dialect';
 import { LARGE_DOCUMENT_BLOCKS } from '../util/large-doc';
@@ -129,9 +129,9 @@ export function activeMarkdown(): string {
   return markdownOf(ed().state);
 }
 
-// A document just read is written group by group while the page is idle, a few milliseconds
-// at a time, so that its first save or autosave finds most of its text written; a save asked
-// for meanwhile writes the groups still missing itself. Each slice writes the groups of the
+// A document just read is written group by group while the page is idle, in slices that give
+// way to input, so that its first save or autosave finds most of its text written; a save
+// asked for meanwhile writes the groups still missing itself. Each slice writes the groups of the
 // document as it then stands, kept with their blocks: none can be taken for a later document
 // unless its blocks are there unchanged. A slice ends before a group that would take it past
 // its length (judged by the time per size of the groups written before), not after it.
@@ -161,7 +161,7 @@ function writeAheadSlice(deadline?: IdleTime): void {
     const now = performance.now();
     if (asked) groupWriting.learn(asked, now - askedAt);
     // The first group of a slice is always written, so that the writing moves on.
-    const fits = !asked || now + groupWriting.cost(size) <= end;
+    const fits = !asked || (now + groupWriting.cost(size) <= end && !inputPending());
     asked = size;
     askedAt = now;
     return fits;

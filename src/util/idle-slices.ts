@@ -1,13 +1,25 @@
-// Idle work done in slices of a few milliseconds, so that a key pressed meanwhile waits that
-// long at most: each slice takes the pieces that fit in it, judged by the time the pieces before
-// took for their size.
+// Idle work done in slices, so that a key pressed meanwhile waits for one piece at most: each
+// slice takes the pieces that fit in it, judged by the time the pieces before took for their
+// size. The browser gives one idle callback per idle period (up to 50 ms while nothing else
+// happens): a slice of a few milliseconds would leave most of that period unused, so where the
+// page can tell that input is waiting, a slice fills the period and ends as soon as input comes.
 
-// The length of a slice, at most.
+// The length of a slice where waiting input cannot be seen.
 const SLICE_MS = 4;
 
-/** What the idle period still holds for a slice, up to a few milliseconds. */
+type InputPending = { isInputPending?: (options?: { includeContinuous?: boolean }) => boolean };
+const scheduling = (): InputPending | undefined =>
+  (globalThis.navigator as { scheduling?: InputPending } | undefined)?.scheduling;
+
+/** Whether a key, click or wheel turn is waiting for the page; false where that cannot be seen. */
+export function inputPending(): boolean {
+  return scheduling()?.isInputPending?.({ includeContinuous: true }) ?? false;
+}
+
+/** What the idle period still holds for a slice: all of it where waiting input can be seen, else a few milliseconds. */
 export function sliceLength(deadline?: { timeRemaining(): number }): number {
-  return Math.max(1, Math.min(SLICE_MS, deadline?.timeRemaining() ?? SLICE_MS));
+  const longest = scheduling()?.isInputPending ? Infinity : SLICE_MS;
+  return Math.max(1, Math.min(longest, deadline?.timeRemaining() ?? SLICE_MS));
 }
 
 /** The time work takes per unit of its size, learnt from the pieces done. */

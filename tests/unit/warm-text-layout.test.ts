@@ -1,10 +1,12 @@
 // The hidden sample laid out after start-up: read by the editor's own reader, it holds every
 // block and mark of the dialect, and laying it out leaves the page and the document as they were.
-// The same sample read again and again while the page is idle, for the reader's code.
+// The same sample read and written again and again while the page is idle, for the reader's
+// and the writer's code.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { markdownReader, readMarkdownDocument } from '../../src/main/editor';
 import { WARM_READINGS, warmReader } from '../../src/main/warm-reader';
 import { WARM_UP_SAMPLE, warmTextLayout } from '../../src/main/warm-text-layout';
+import type { MarkdownStorage } from '../../src/main/markdown-dialect';
 import { makeEditor, read } from './editor-fixture';
 
 afterEach(() => {
@@ -62,13 +64,15 @@ describe('text layout warm-up', () => {
 });
 
 describe('reader warm-up', () => {
-  it('reads the sample once per idle moment while no document is being opened, and leaves the document alone', () => {
+  it('reads and writes the sample once per idle moment while no document is being opened, and leaves the document alone', () => {
     vi.useFakeTimers();
     const idle: IdleRequestCallback[] = [];
     vi.stubGlobal('requestIdleCallback', (f: IdleRequestCallback) => idle.push(f));
     const editor = read('texte');
     const docBefore = editor.state.doc;
     const parse = vi.spyOn(markdownReader(editor), 'parse');
+    const storage = editor.storage.markdown as MarkdownStorage;
+    const writeAhead = vi.spyOn(storage, 'writeAhead');
     const runIdle = (timeLeft: number) => idle.splice(0).forEach((f) => f({ didTimeout: false, timeRemaining: () => timeLeft }));
     let opening = true;
     warmReader(editor, () => opening);
@@ -82,8 +86,10 @@ describe('reader warm-up', () => {
     expect(parse.mock.calls.length).toBe(0);
     for (let i = 0; i < WARM_READINGS + 5; i++) runIdle(50);
     expect(parse.mock.calls.length).toBe(WARM_READINGS);
+    expect(writeAhead.mock.calls.length).toBe(WARM_READINGS);
     expect(idle.length).toBe(0);
     expect(editor.state.doc).toBe(docBefore);
+    expect(storage.getMarkdown()).toBe('texte');
     vi.unstubAllGlobals();
   });
 });

@@ -249,6 +249,37 @@ describe('opening', () => {
       expect(host.files.get('/d/long.md')).not.toBe(long);
     });
 
+    // The browser gives one idle callback per idle period: a slice uses the period's time, and
+    // stops after the group it must write as soon as a key or a click is waiting.
+    it.each([
+      ['no input waiting', false],
+      ['input waiting', true],
+    ])('is written ahead in slices that fill the idle moment: %s', async (_, pending) => {
+      const idle: IdleRequestCallback[] = [];
+      vi.stubGlobal('requestIdleCallback', (f: IdleRequestCallback) => idle.push(f));
+      Object.defineProperty(navigator, 'scheduling', { value: { isInputPending: () => pending }, configurable: true });
+      try {
+        host.files.set('/d/long.md', long);
+        await ws.openPath('/d/long.md');
+        await loaded();
+        const storage = ws.getEditor().storage.markdown as MarkdownStorage;
+        const write = storage.writeAhead.bind(storage);
+        const slices: number[] = [];
+        vi.spyOn(storage, 'writeAhead').mockImplementation((doc, more) => {
+          if (doc !== ws.getEditor().state.doc) return write(doc, more);
+          slices.push(0);
+          return write(doc, (size) => more(size) && ++slices[slices.length - 1] > 0);
+        });
+        for (let round = 0; idle.length && round < 1000; round++) idle.splice(0).forEach((f) => f({ didTimeout: false, timeRemaining: () => 50 }));
+        expect(storage.writeAhead(ws.getEditor().state.doc, () => false)).toBe(true);
+        expect(slices.length).toBeGreaterThan(1);
+        expect(Math.max(...slices) === 1).toBe(pending);
+      } finally {
+        vi.unstubAllGlobals();
+        delete (navigator as { scheduling?: unknown }).scheduling;
+      }
+    });
+
     it('is whole in a tab put in the background during the load', async () => {
       host.files.set('/d/long.md', long);
       await ws.openPath('/d/long.md');
