@@ -43,6 +43,11 @@ function collapseBlanks(text: string): string {
   return COLLAPSING.test(text) ? text.replace(BLANKS, ' ') : text;
 }
 
+// A text node of another text, with the same marks: what the model's own joins of text make
+// (its text nodes' method), without the check of the marks and the copy of their set that
+// making one anew goes through.
+const textLike = (node: PmNode, text: string): PmNode => (node as PmNode & { withText(text: string): PmNode }).withText(text);
+
 // An attribute without a reading rule of its own is read as a number or a boolean when it
 // spells one, as the editor does for such attributes.
 function fromString(value: string): string | number | boolean {
@@ -75,7 +80,7 @@ class Textblock {
     const m = last?.isText && endsWithBlank(last.text!) ? TRAILING.exec(last.text!) : null;
     if (m) {
       if (m[0].length === last.text!.length) this.content.pop();
-      else this.content[this.content.length - 1] = last.type.schema.text(last.text!.slice(0, -m[0].length), last.marks);
+      else this.content[this.content.length - 1] = last.cut(0, last.text!.length - m[0].length);
     }
     return templates.checked(this.type, this.key, this.attrs, this.content);
   }
@@ -133,6 +138,8 @@ const checksValues = (types: Record<string, NodeType | MarkType>): boolean =>
 
 type LinkInfo = { href: string; title: string | null };
 
+const TASK_ITEM_CLASS = /(?:^| )task-list-item(?: |$)/;
+
 const KEPT_MOST = 2000;
 
 export class TokenReader {
@@ -146,6 +153,8 @@ export class TokenReader {
   // blocks are made only around content that fits them: the whole document is checked again
   // only where attribute values have checks of their own.
   private readonly checkWhole: boolean;
+  // The text node that every text read is a copy of (see `inline`).
+  private readonly plainText: PmNode;
   constructor(
     readonly schema: Schema,
     private readonly md: MarkdownIt,
@@ -153,6 +162,7 @@ export class TokenReader {
     this.nodes = schema.nodes;
     this.marks = schema.marks;
     this.checkWhole = checksValues(schema.nodes) || checksValues(schema.marks);
+    this.plainText = schema.text(' ');
   }
 
   // The document of a text, or null where the HTML path must read it. A part added to a
@@ -271,7 +281,7 @@ export class TokenReader {
     let at = i + 1;
     while (tokens[at]?.type === 'list_item_open') {
       const itemOpen = tokens[at];
-      const task = (itemOpen.attrGet('class') ?? '').split(' ').includes('task-list-item');
+      const task = TASK_ITEM_CLASS.test(itemOpen.attrGet('class') ?? '');
       let checked = false;
       if (task) checked = this.takeCheckbox(tokens, at);
       const { flow: inner, next } = this.container(tokens, at, 'list_item_close');
@@ -394,7 +404,7 @@ export class TokenReader {
 
   private inline(children: Token[], flow: Flow, blockMode: 'paragraph' | 'textblock' | 'container'): void {
     let mode = blockMode;
-    const { schema } = this;
+    const { plainText } = this;
     const marks: Array<Mark | null> = [];
     // The set of the marks open, made again when they change.
     let markSet: readonly Mark[] | null = null;
@@ -426,17 +436,35 @@ export class TokenReader {
     };
     if (mode === 'paragraph') startPiece();
 
-    const insert = (node: PmNode) => {
+    // A text node under the marks open, copied for each text: one node made per text, with
+    // the marks' set it shares, instead of a plain one and then a marked copy of it.
+    let markedText: PmNode | null = null;
+    const openBlock = (): Textblock => {
       if (!flow.open) {
         if (mode !== 'container') giveUp('inline content outside its block');
         flow.open = new Textblock(this.nodes.paragraph, '', null);
       }
+      return flow.open;
+    };
+    const marksOpen = (): readonly Mark[] => {
       if (!markSet) {
         let set: readonly Mark[] = [];
         for (const m of marks) if (m) set = m.addToSet(set);
         markSet = set;
+        markedText = null;
       }
-      flow.open.content.push(markSet.length ? node.mark(markSet) : node);
+      return markSet;
+    };
+    const insert = (node: PmNode) => {
+      const block = openBlock();
+      const set = marksOpen();
+      block.content.push(set.length ? node.mark(set) : node);
+    };
+    const insertText = (text: string) => {
+      const block = openBlock();
+      const set = marksOpen();
+      markedText ??= set.length ? plainText.mark(set) : plainText;
+      block.content.push(textLike(markedText, text));
     };
     // Content of the container: it does not open with a block. The HTML reader skips blanks
     // there, and elements that hold nothing else (images are lifted out of them).
@@ -455,7 +483,7 @@ export class TokenReader {
         const before = flow.nodeBefore();
         if (!before || afterBreak || (before.isText && endsWithBlank(before.text!))) value = value.slice(1);
       }
-      if (value) insert(schema.text(value));
+      if (value) insertText(value);
     };
     const flush = () => {
       addText(pending);
