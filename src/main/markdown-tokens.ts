@@ -43,6 +43,11 @@ function collapseBlanks(text: string): string {
   return COLLAPSING.test(text) ? text.replace(BLANKS, ' ') : text;
 }
 
+// A text node of another text, with the same marks: what the model's own joins of text make
+// (its text nodes' method), without the check of the marks and the copy of their set that
+// making one anew goes through.
+const textLike = (node: PmNode, text: string): PmNode => (node as PmNode & { withText(text: string): PmNode }).withText(text);
+
 // An attribute without a reading rule of its own is read as a number or a boolean when it
 // spells one, as the editor does for such attributes.
 function fromString(value: string): string | number | boolean {
@@ -75,7 +80,7 @@ class Textblock {
     const m = last?.isText && endsWithBlank(last.text!) ? TRAILING.exec(last.text!) : null;
     if (m) {
       if (m[0].length === last.text!.length) this.content.pop();
-      else this.content[this.content.length - 1] = last.type.schema.text(last.text!.slice(0, -m[0].length), last.marks);
+      else this.content[this.content.length - 1] = last.cut(0, last.text!.length - m[0].length);
     }
     return templates.checked(this.type, this.key, this.attrs, this.content);
   }
@@ -133,6 +138,119 @@ const checksValues = (types: Record<string, NodeType | MarkType>): boolean =>
 
 type LinkInfo = { href: string; title: string | null };
 
+const TASK_ITEM_CLASS = /(?:^| )task-list-item(?: |$)/;
+
+// How inline content goes in (see TokenReader.inline).
+type InlineMode = 'paragraph' | 'textblock' | 'container';
+
+// The state of one run of inline tokens into a flow: the marks and links open, the text not
+// put in yet, and the piece of paragraph being filled. One object per run, its steps methods
+// of it rather than functions made anew for every paragraph read.
+class InlineRun {
+  readonly marks: Array<Mark | null> = [];
+  readonly links: LinkInfo[] = [];
+  // The set of the marks open, made again when they change, and a text node under them that
+  // each text is a copy of: one node made per text, sharing the set, instead of a plain one and
+  // then a marked copy of it.
+  private markSet: readonly Mark[] | null = null;
+  private markedText: PmNode | null = null;
+  pending = '';
+  afterBreak = false;
+  // In "paragraph" mode: whether the current piece of the paragraph holds anything yet, and
+  // whether the paragraph was split by an image (an unsplit one always stays, even empty).
+  pieceHolds = false;
+  split = false;
+  constructor(
+    private readonly flow: Flow,
+    private readonly mode: InlineMode,
+    private readonly paragraph: NodeType,
+    private readonly plainText: PmNode,
+  ) {}
+
+  pushMark(mark: Mark | null): void {
+    this.marks.push(mark);
+    this.markSet = null;
+  }
+
+  popMark(): void {
+    this.marks.pop();
+    this.markSet = null;
+  }
+
+  startPiece(): void {
+    this.flow.open = new Textblock(this.paragraph, '', null);
+    this.pieceHolds = false;
+  }
+
+  endPiece(): void {
+    const { flow } = this;
+    if (!this.split || this.pieceHolds) {
+      flow.note('inline');
+      flow.close();
+      flow.paragraphs++;
+    } else flow.open = null;
+  }
+
+  private openBlock(): Textblock {
+    const { flow } = this;
+    if (!flow.open) {
+      if (this.mode !== 'container') giveUp('inline content outside its block');
+      flow.open = new Textblock(this.paragraph, '', null);
+    }
+    return flow.open;
+  }
+
+  private marksOpen(): readonly Mark[] {
+    if (!this.markSet) {
+      let set: readonly Mark[] = [];
+      for (const m of this.marks) if (m) set = m.addToSet(set);
+      this.markSet = set;
+      this.markedText = null;
+    }
+    return this.markSet;
+  }
+
+  insert(node: PmNode): void {
+    const block = this.openBlock();
+    const set = this.marksOpen();
+    block.content.push(set.length ? node.mark(set) : node);
+  }
+
+  private insertText(text: string): void {
+    const block = this.openBlock();
+    const set = this.marksOpen();
+    this.markedText ??= set.length ? this.plainText.mark(set) : this.plainText;
+    block.content.push(textLike(this.markedText, text));
+  }
+
+  // Content of the container: it does not open with a block. The HTML reader skips blanks
+  // there, and elements that hold nothing else (images are lifted out of them).
+  noteInline(): void {
+    if (this.mode === 'container') this.flow.note('inline');
+  }
+
+  addText(text: string): void {
+    let raw = text;
+    if (!raw) return;
+    const { flow, mode } = this;
+    if (mode === 'container' && /\S/.test(raw)) this.noteInline();
+    if (raw.charCodeAt(0) === 0x0a && LONE_BREAK.test(raw)) raw = ' ';
+    this.pieceHolds = true;
+    if (!flow.open && mode === 'container' && !HAS_INK.test(raw)) return;
+    let value = collapseBlanks(raw);
+    if (value.charCodeAt(0) === 0x20) {
+      const before = flow.nodeBefore();
+      if (!before || this.afterBreak || (before.isText && endsWithBlank(before.text!))) value = value.slice(1);
+    }
+    if (value) this.insertText(value);
+  }
+
+  flush(): void {
+    this.addText(this.pending);
+    this.pending = '';
+  }
+}
+
 const KEPT_MOST = 2000;
 
 export class TokenReader {
@@ -146,6 +264,8 @@ export class TokenReader {
   // blocks are made only around content that fits them: the whole document is checked again
   // only where attribute values have checks of their own.
   private readonly checkWhole: boolean;
+  // The text node that every text read is a copy of (see `inline`).
+  private readonly plainText: PmNode;
   constructor(
     readonly schema: Schema,
     private readonly md: MarkdownIt,
@@ -153,6 +273,7 @@ export class TokenReader {
     this.nodes = schema.nodes;
     this.marks = schema.marks;
     this.checkWhole = checksValues(schema.nodes) || checksValues(schema.marks);
+    this.plainText = schema.text(' ');
   }
 
   // The document of a text, or null where the HTML path must read it. A part added to a
@@ -271,7 +392,7 @@ export class TokenReader {
     let at = i + 1;
     while (tokens[at]?.type === 'list_item_open') {
       const itemOpen = tokens[at];
-      const task = (itemOpen.attrGet('class') ?? '').split(' ').includes('task-list-item');
+      const task = TASK_ITEM_CLASS.test(itemOpen.attrGet('class') ?? '');
       let checked = false;
       if (task) checked = this.takeCheckbox(tokens, at);
       const { flow: inner, next } = this.container(tokens, at, 'list_item_close');
@@ -392,104 +513,39 @@ export class TokenReader {
     return i + 3;
   }
 
-  private inline(children: Token[], flow: Flow, blockMode: 'paragraph' | 'textblock' | 'container'): void {
-    let mode = blockMode;
-    const { schema } = this;
-    const marks: Array<Mark | null> = [];
-    // The set of the marks open, made again when they change.
-    let markSet: readonly Mark[] | null = null;
-    const pushMark = (mark: Mark | null) => {
-      marks.push(mark);
-      markSet = null;
-    };
-    const popMark = () => {
-      marks.pop();
-      markSet = null;
-    };
-    const links: LinkInfo[] = [];
-    let pending = '';
-    let afterBreak = false;
-    // In "paragraph" mode: whether the current piece of the paragraph holds anything yet, and
-    // whether the paragraph was split by an image (an unsplit one always stays, even empty).
-    let pieceHolds = false;
-    let split = false;
-    const startPiece = () => {
-      flow.open = new Textblock(this.nodes.paragraph, '', null);
-      pieceHolds = false;
-    };
-    const endPiece = () => {
-      if (!split || pieceHolds) {
-        flow.note('inline');
-        flow.close();
-        flow.paragraphs++;
-      } else flow.open = null;
-    };
-    if (mode === 'paragraph') startPiece();
-
-    const insert = (node: PmNode) => {
-      if (!flow.open) {
-        if (mode !== 'container') giveUp('inline content outside its block');
-        flow.open = new Textblock(this.nodes.paragraph, '', null);
-      }
-      if (!markSet) {
-        let set: readonly Mark[] = [];
-        for (const m of marks) if (m) set = m.addToSet(set);
-        markSet = set;
-      }
-      flow.open.content.push(markSet.length ? node.mark(markSet) : node);
-    };
-    // Content of the container: it does not open with a block. The HTML reader skips blanks
-    // there, and elements that hold nothing else (images are lifted out of them).
-    const noteInline = () => {
-      if (mode === 'container') flow.note('inline');
-    };
-    const addText = (text: string) => {
-      let raw = text;
-      if (!raw) return;
-      if (mode === 'container' && /\S/.test(raw)) noteInline();
-      if (raw.charCodeAt(0) === 0x0a && LONE_BREAK.test(raw)) raw = ' ';
-      pieceHolds = true;
-      if (!flow.open && mode === 'container' && !HAS_INK.test(raw)) return;
-      let value = collapseBlanks(raw);
-      if (value.charCodeAt(0) === 0x20) {
-        const before = flow.nodeBefore();
-        if (!before || afterBreak || (before.isText && endsWithBlank(before.text!))) value = value.slice(1);
-      }
-      if (value) insert(schema.text(value));
-    };
-    const flush = () => {
-      addText(pending);
-      pending = '';
-    };
+  private inline(children: Token[], flow: Flow, mode: InlineMode): void {
+    const run = new InlineRun(flow, mode, this.nodes.paragraph, this.plainText);
+    const { links } = run;
+    if (mode === 'paragraph') run.startPiece();
 
     for (let k = 0; k < children.length; k++) {
       const t = children[k];
       switch (t.type) {
         case 'text':
-          pending += t.content;
+          run.pending += t.content;
           continue;
         case 'softbreak':
-          pending += '\n';
+          run.pending += '\n';
           continue;
       }
-      flush();
-      if (t.nesting === 0 && t.type !== 'image') noteInline();
+      run.flush();
+      if (t.nesting === 0 && t.type !== 'image') run.noteInline();
       switch (t.type) {
         case 'hardbreak':
-          pieceHolds = true;
-          insert(this.nodes.hardBreak.create());
-          afterBreak = true;
+          run.pieceHolds = true;
+          run.insert(this.nodes.hardBreak.create());
+          run.afterBreak = true;
           continue;
         case 'code_inline':
-          pieceHolds = true;
-          afterBreak = false;
-          pushMark(this.marks.code.create());
-          addText(t.content);
-          popMark();
+          run.pieceHolds = true;
+          run.afterBreak = false;
+          run.pushMark(this.marks.code.create());
+          run.addText(t.content);
+          run.popMark();
           break;
         case 'footnote_ref':
-          pieceHolds = true;
-          insert(this.nodes.footnoteReference.create({ label: String(t.meta?.label ?? '') }));
+          run.pieceHolds = true;
+          run.insert(this.nodes.footnoteReference.create({ label: String(t.meta?.label ?? '') }));
           break;
         case 'link_open': {
           if (links.length) giveUp('link inside a link');
@@ -499,48 +555,48 @@ export class TokenReader {
           if (children[k + 1]?.type === 'link_close') {
             // An empty link is an element all the same: the piece it is in stays, holding the
             // link when its target is kept.
-            pieceHolds = true;
+            run.pieceHolds = true;
             if (mark) {
-              noteInline();
-              insert(this.nodes.emptyLink.create({ href, title }));
+              run.noteInline();
+              run.insert(this.nodes.emptyLink.create({ href, title }));
             }
             k++;
             break;
           }
           links.push({ href, title });
-          pushMark(mark);
+          run.pushMark(mark);
           break;
         }
         case 'link_close':
           links.pop();
-          popMark();
+          run.popMark();
           break;
         case 'image':
           // In a heading or a footnote an image is inline, under the marks around it.
           if (mode === 'textblock') {
-            pieceHolds = true;
-            insert(this.inlineImage(t));
+            run.pieceHolds = true;
+            run.insert(this.inlineImage(t));
             break;
           }
           // An image is a block: the paragraph around it is split, and a piece that holds
           // nothing (not even a blank) goes.
           if (mode === 'paragraph') {
-            split = true;
-            endPiece();
+            run.split = true;
+            run.endPiece();
           }
           this.image(t, flow, links[links.length - 1]);
-          if (mode === 'paragraph') startPiece();
+          if (mode === 'paragraph') run.startPiece();
           break;
         default: {
           const pair = MARK_TOKENS.get(t.type) ?? giveUp('inline token ' + t.type);
-          if (pair.open) pushMark(this.marks[pair.mark].create());
-          else popMark();
+          if (pair.open) run.pushMark(this.marks[pair.mark].create());
+          else run.popMark();
         }
       }
-      afterBreak = false;
+      run.afterBreak = false;
     }
-    flush();
-    if (mode === 'paragraph') endPiece();
+    run.flush();
+    if (mode === 'paragraph') run.endPiece();
   }
 
   // The attributes of an image, read as the HTML reader reads them from the element.

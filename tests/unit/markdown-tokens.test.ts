@@ -138,6 +138,7 @@ const DIALECT: Record<string, string> = {
   'images inline in headings and footnotes, links and emphasis around them': '# a ![b](c.png) d ![e](f.png)\n\n## ![g](g.png) *h ![i](i.png) j*\n\n- x\n  # [![k](k.png)](u) l\n\n# [![m](m.png)](C:/x) n ![o](data:text/html,x)\n\n[^1]: voir ![b](c.png) ici',
   'links without text': '- [](e)\n  - b\n- [](C:/x)\n  - c\n- [ ](u)\n  - d\n\na **[](e "t")** []() [x](u)[](v)\n\n# [](h) i\n\n| [](j) |\n|---|',
   'numbers and booleans as image attributes': '![12](34 "true")',
+  'marks opening and closing between texts, blanks cut off a marked text at the end': 'a *b **c** d* e **f** g *h* i\n\n*x* `y `\n\n# t [u ](v)\n\n| `c ` | *d* [e ](f) |\n|---|---|\n| ~~g~~ h^i^ j~k~ | **l *m*** |',
   'table cell alignment': '| a | b | c | d |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |\n| 5 |',
   'link titles and targets': '[a](u "t") [b](<c d>) [c]() [d](javascript:x) [e][r] <http://x.y> www.z.fr\n\n[r]: /r \'T\'',
   'code blocks and their ends': '```js extra\nx\n\n```\n\n    a\n\n    b\n\n```\n\n```\n\n~~~\n  \n~~~',
