@@ -2,10 +2,12 @@
 // slice takes the pieces that fit in it, judged by the time the pieces before took for their
 // size. The browser gives one idle callback per idle period (up to 50 ms while nothing else
 // happens): a slice of a few milliseconds would leave most of that period unused, so where the
-// page can tell that input is waiting, a slice fills the period and ends as soon as input comes.
+// page can tell that input is waiting, a slice takes up to a frame's time and ends as soon as
+// input comes. Not the whole period: a timer due meanwhile would wait for it.
 
-// The length of a slice where waiting input cannot be seen.
+// The length of a slice where waiting input cannot be seen, and where it can.
 const SLICE_MS = 4;
+const WATCHED_SLICE_MS = 16;
 
 type InputPending = { isInputPending?: (options?: { includeContinuous?: boolean }) => boolean };
 const scheduling = (): InputPending | undefined =>
@@ -16,9 +18,9 @@ export function inputPending(): boolean {
   return scheduling()?.isInputPending?.({ includeContinuous: true }) ?? false;
 }
 
-/** What the idle period still holds for a slice: all of it where waiting input can be seen, else a few milliseconds. */
+/** What the idle period still holds for a slice, up to a frame where waiting input can be seen, else a few milliseconds. */
 export function sliceLength(deadline?: { timeRemaining(): number }): number {
-  const longest = scheduling()?.isInputPending ? Infinity : SLICE_MS;
+  const longest = scheduling()?.isInputPending ? WATCHED_SLICE_MS : SLICE_MS;
   return Math.max(1, Math.min(longest, deadline?.timeRemaining() ?? SLICE_MS));
 }
 

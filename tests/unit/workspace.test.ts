@@ -249,12 +249,12 @@ describe('opening', () => {
       expect(host.files.get('/d/long.md')).not.toBe(long);
     });
 
-    // The browser gives one idle callback per idle period: a slice uses the period's time, and
+    // The browser gives one idle callback per idle period: a slice takes up to a frame of it, and
     // stops after the group it must write as soon as a key or a click is waiting.
     it.each([
       ['no input waiting', false],
       ['input waiting', true],
-    ])('is written ahead in slices that fill the idle moment: %s', async (_, pending) => {
+    ])('is written ahead in slices longer than a few milliseconds: %s', async (_, pending) => {
       const idle: IdleRequestCallback[] = [];
       vi.stubGlobal('requestIdleCallback', (f: IdleRequestCallback) => idle.push(f));
       Object.defineProperty(navigator, 'scheduling', { value: { isInputPending: () => pending }, configurable: true });
@@ -270,8 +270,15 @@ describe('opening', () => {
           slices.push(0);
           return write(doc, (size) => more(size) && ++slices[slices.length - 1] > 0);
         });
-        for (let round = 0; idle.length && round < 1000; round++) idle.splice(0).forEach((f) => f({ didTimeout: false, timeRemaining: () => 50 }));
-        expect(storage.writeAhead(ws.getEditor().state.doc, () => false)).toBe(true);
+        // The slices go on from idle moment to idle moment until every group is written.
+        const allWritten = () => write(ws.getEditor().state.doc, () => false);
+        await vi.waitFor(
+          () => {
+            idle.splice(0).forEach((f) => f({ didTimeout: false, timeRemaining: () => 50 }));
+            expect(allWritten()).toBe(true);
+          },
+          { timeout: 20000, interval: 5 },
+        );
         expect(slices.length).toBeGreaterThan(1);
         expect(Math.max(...slices) === 1).toBe(pending);
       } finally {
