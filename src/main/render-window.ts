@@ -276,10 +276,15 @@ function windowPlugin(hooks: PluginHooks): Plugin<WindowState> {
 const BLOCK_MARGIN_PX = 10;
 // Between the items of a list: their paragraphs' margins.
 const ITEM_MARGIN_PX = 4;
-// The view rests once it has not moved for this long; idle time comes within this wait.
+// The view rests once it has not moved, and no key was pressed, for this long; idle time comes
+// within this wait.
 const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
+
+type InputScheduling = { scheduling?: { isInputPending?: () => boolean } };
+// Whether an input event waits for the page's script to give way (where the browser tells).
+const isInputPending = (): boolean => (navigator as InputScheduling).scheduling?.isInputPending?.() ?? false;
 
 /**
  * The unit holding a position, as `unitAt` finds it, by halving the units' starts: resolving a
@@ -326,8 +331,9 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   let frameQueued = false;
   let restQueued = false;
   let editedSinceFollow = false;
-  // When the view last moved, and whether heights were measured since the padding was set.
-  let lastScroll = 0;
+  // When the view last moved or a key was last pressed, and whether heights were measured since
+  // the padding was set.
+  let lastInput = 0;
   let paddingStale = false;
   let printing = false;
 
@@ -607,7 +613,8 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   function rest(): void {
     restQueued = false;
     if (!stateRange()) return;
-    if (performance.now() - lastScroll < REST_AFTER_SCROLL_MS) {
+    // A step builds and lays out a few dozen blocks: a key pressed meanwhile would wait for it.
+    if (performance.now() - lastInput < REST_AFTER_SCROLL_MS || isInputPending()) {
       queueRest();
       return;
     }
@@ -615,7 +622,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   }
 
   function onScroll(): void {
-    lastScroll = performance.now();
+    lastInput = performance.now();
     schedule();
   }
 
@@ -704,6 +711,11 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
   }
 
   scroller.addEventListener('scroll', onScroll, { passive: true });
+  // Typing after a jump: the margins grow once the keys stop, not between two of them.
+  const onKey = () => {
+    lastInput = performance.now();
+  };
+  for (const type of ['keydown', 'beforeinput']) editor.view.dom.addEventListener(type, onKey, { capture: true, passive: true });
   window.addEventListener('beforeprint', () => {
     printing = true;
     drawEverything(true);
