@@ -20,6 +20,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import { EDIT_STEP, FRAME_STEP, IDLE_STEP, KEEP_DRAWN_RANGE, drawnAround, drawnNear, isLargeDocument, nextDrawn, type DrawnStep } from '../util/large-doc';
 import { blockAt, isSplitRank, unitAt, unitRange, unitSizes, unitsOf, type Units } from '../util/drawn-units';
 import { afterPaint, whenIdle } from '../util/idle';
+import { inputPending } from '../util/idle-slices';
 import { DRAWN_PART_SPEC, DRAWN_SPEC, DrawnDecorations, installUndrawnBlocks } from './undrawn-blocks';
 import { isDrawnAsLeft } from './kept-drawings';
 import { insertTypedText } from './typed-text';
@@ -281,10 +282,6 @@ const ITEM_MARGIN_PX = 4;
 const REST_AFTER_SCROLL_MS = 150;
 const REST_TIMEOUT_MS = 1000;
 const DEFAULT_PX_PER_SIZE = 0.3;
-
-type InputScheduling = { scheduling?: { isInputPending?: () => boolean } };
-// Whether an input event waits for the page's script to give way (where the browser tells).
-const isInputPending = (): boolean => (navigator as InputScheduling).scheduling?.isInputPending?.() ?? false;
 
 /**
  * The unit holding a position, as `unitAt` finds it, by halving the units' starts: resolving a
@@ -614,7 +611,7 @@ export function createRenderWindow(editor: Editor, scroller: HTMLElement): Rende
     restQueued = false;
     if (!stateRange()) return;
     // A step builds and lays out a few dozen blocks: a key pressed meanwhile would wait for it.
-    if (performance.now() - lastInput < REST_AFTER_SCROLL_MS || isInputPending()) {
+    if (performance.now() - lastInput < REST_AFTER_SCROLL_MS || inputPending()) {
       queueRest();
       return;
     }
