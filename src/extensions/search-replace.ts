@@ -426,9 +426,11 @@ function matchDecos(results: MatchList, current: number, from: number, to: numbe
 const decosInside = (deco: DecorationSet, from: number, to: number): Decoration[] =>
   deco.find(from, to).filter((d) => d.from >= from && d.to <= to && !d.spec.current);
 
-// Blocks highlighted on either side of the near part, per frame; a few more around the view.
+// Blocks highlighted on either side of the near part, per frame; and around the view at once,
+// one more on each side of those in view: with a one-letter term each block is a hundred
+// highlights to draw before the key press shows.
 const WIDEN_BLOCKS = 32;
-const NEAR_MARGIN_BLOCKS = 4;
+const NEAR_MARGIN_BLOCKS = 1;
 
 // The top-level blocks holding [from, to], with `margin` more on each side, within `range`.
 function blocksAround(doc: PmNode, from: number, to: number, margin: number, range: [number, number]): [number, number] | null {
