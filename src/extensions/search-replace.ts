@@ -7,19 +7,16 @@ import { StepMap, type Transform } from '@tiptap/pm/transform';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { changedBlocks } from '../util/changed-blocks';
 import { DRAWN_AFTER, blockRange, isLargeDocument } from '../util/large-doc';
+import { plainStarts, type StartsOf } from './plain-starts';
+import { MatchBuilder, MatchList, NO_MATCHES, mergedMatches, type SearchMatch } from './search-matches';
 
-export interface SearchMatch {
-  from: number;
-  to: number;
-  // The pattern's match, for the groups of a replacement; none for a plain term.
-  match?: RegExpExecArray;
-}
+export { MatchList, type SearchMatch } from './search-matches';
 
 export interface SearchState {
   term: string;
   regex: boolean;
   caseSensitive: boolean;
-  results: SearchMatch[];
+  results: MatchList;
   current: number;
   deco: DecorationSet;
   // The document range whose matches are highlighted; null: all of them, or in a large
@@ -103,7 +100,7 @@ export function readTextsWhenIdle(currentDoc: () => PmNode): void {
 // The matches of one text block at `blockPos`. A plain term of `plain` characters matches that
 // many (case is folded one character for one): its matches are found without keeping the
 // pattern's match arrays, which a one-letter term would make by the hundred thousand.
-function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
+function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: MatchBuilder, plain: number): void {
   const { text, offsets } = blockText(block);
   if (!text) return;
   const at = (i: number) => blockPos + (offsets ? offsets[i] : 1 + i);
@@ -111,7 +108,7 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
   if (plain) {
     while (pattern.test(text)) {
       const end = pattern.lastIndex;
-      results.push({ from: at(end - plain), to: at(end - 1) + 1 });
+      results.push(at(end - plain), at(end - 1) + 1);
     }
     return;
   }
@@ -121,32 +118,31 @@ function blockMatches(block: PmNode, blockPos: number, pattern: RegExp, results:
       pattern.lastIndex = m.index + 1;
       continue;
     }
-    results.push({ from: at(m.index), to: at(m.index + m[0].length - 1) + 1, match: m });
+    results.push(at(m.index), at(m.index + m[0].length - 1) + 1, m);
   }
 }
 
 // The matches of each top-level block, at positions from the block's start, for the last
 // pattern searched: a new search over a document most of whose blocks are the ones already
 // searched (after an undo, a replace-all, a change of the current match) reads them here.
-const NO_HITS: SearchMatch[] = [];
-let hits: { key: string; byBlock: WeakMap<PmNode, SearchMatch[]> } = { key: '', byBlock: new WeakMap() };
+let hits: { key: string; byBlock: WeakMap<PmNode, MatchList> } = { key: '', byBlock: new WeakMap() };
 
-function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: SearchMatch[], plain: number): void {
+function topBlockMatches(block: PmNode, blockPos: number, pattern: RegExp, results: MatchBuilder, plain: number): void {
   let own = hits.byBlock.get(block);
   if (!own) {
-    own = [];
-    if (block.isTextblock) blockMatches(block, 0, pattern, own, plain);
+    const found = new MatchBuilder();
+    if (block.isTextblock) blockMatches(block, 0, pattern, found, plain);
     else {
       block.descendants((node, pos) => {
         if (!node.isTextblock) return true;
-        blockMatches(node, pos + 1, pattern, own!, plain);
+        blockMatches(node, pos + 1, pattern, found, plain);
         return false;
       });
     }
-    if (!own.length) own = NO_HITS;
+    own = found.done();
     hits.byBlock.set(block, own);
   }
-  for (const h of own) results.push({ from: blockPos + h.from, to: blockPos + h.to, match: h.match });
+  results.pushRange(own, 0, own.length, blockPos);
 }
 
 // The texts of text blocks end to end, a line break between two, with where each starts in it
@@ -218,17 +214,21 @@ function flatText(doc: PmNode): FlatText {
 
 // The matches of a plain term of `length` characters over a flat text whose positions count
 // from `base`.
-function flatMatches({ text, starts, positions, blocks }: FlatText, base: number, pattern: RegExp, length: number, results: SearchMatch[]): void {
+function flatMatches({ text, starts, positions, blocks }: FlatText, base: number, finder: Finder, results: MatchBuilder): void {
+  const length = finder.plain;
   let k = 0;
-  pattern.lastIndex = 0;
-  while (pattern.test(text)) {
-    const start = pattern.lastIndex - length;
+  const put = (start: number) => {
     while (k + 1 < starts.length && starts[k + 1] <= start) k++;
     const { offsets } = blocks[k];
     const i = start - starts[k];
     const pos = base + positions[k];
-    results.push(offsets ? { from: pos + offsets[i], to: pos + offsets[i + length - 1] + 1 } : { from: pos + 1 + i, to: pos + 1 + i + length });
-  }
+    if (offsets) results.push(pos + offsets[i], pos + offsets[i + length - 1] + 1);
+    else results.push(pos + 1 + i, pos + 1 + i + length);
+  };
+  if (finder.starts) return finder.starts(text, put);
+  const { pattern } = finder;
+  pattern.lastIndex = 0;
+  while (pattern.test(text)) put(pattern.lastIndex - length);
 }
 
 // How a term is searched: a plain one over flat texts, a pattern block by block.
@@ -237,6 +237,8 @@ interface Finder {
   // The length of a plain term; 0 for a pattern.
   plain: number;
   flat: boolean;
+  // The starts of a plain term found without the pattern, over a flat text; null: by the pattern.
+  starts: StartsOf | null;
 }
 
 function finderFor(term: string, regex: boolean, caseSensitive: boolean): Finder | null {
@@ -249,12 +251,12 @@ function finderFor(term: string, regex: boolean, caseSensitive: boolean): Finder
     const key = `${regex ? 'pattern' : 'plain'} ${pattern.flags}/${pattern.source}`;
     if (hits.key !== key) hits = { key, byBlock: new WeakMap() };
   }
-  return { pattern, plain: regex ? 0 : term.length, flat };
+  return { pattern, plain: regex ? 0 : term.length, flat, starts: flat ? plainStarts(term, caseSensitive) : null };
 }
 
 // The matches of one top-level block at `pos`, a plain term's searched in each of its text
 // blocks (its flat text is left to be made when the whole document's is).
-function matchesOfBlock(top: PmNode, pos: number, finder: Finder, results: SearchMatch[]): void {
+function matchesOfBlock(top: PmNode, pos: number, finder: Finder, results: MatchBuilder): void {
   const { pattern, plain } = finder;
   if (!finder.flat) topBlockMatches(top, pos, pattern, results, plain);
   else if (top.isTextblock) blockMatches(top, pos, pattern, results, plain);
@@ -262,29 +264,35 @@ function matchesOfBlock(top: PmNode, pos: number, finder: Finder, results: Searc
 }
 
 // Each text block is searched on its own, so no match crosses from one block into another.
-export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): SearchMatch[] {
+export function findMatches(doc: PmNode, term: string, regex: boolean, caseSensitive = false): MatchList {
   const finder = finderFor(term, regex, caseSensitive);
-  if (!finder) return [];
-  const results: SearchMatch[] = [];
-  if (finder.flat) flatMatches(flatText(doc), 0, finder.pattern, finder.plain, results);
+  if (!finder) return NO_MATCHES;
+  const results = new MatchBuilder();
+  if (finder.flat) flatMatches(flatText(doc), 0, finder, results);
   else doc.forEach((block, pos) => matchesOfBlock(block, pos, finder, results));
-  return results;
+  return results.done();
 }
 
 // The matches after a change of many blocks (a replace-all, its undo), from those before it:
 // a top-level block the change kept has the same matches, moved with it; only the blocks it
 // made are searched. Null when the document is the same. The loops are kept plain: they run
 // once for each of thousands of blocks, in code that a rare command leaves unoptimised.
-function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Finder): SearchMatch[] | null {
+function matchesAfterChange(tr: Transaction, before: MatchList, finder: Finder): MatchList | null {
   const changed = changedBlocks(tr.before, [tr]);
   if (!changed) return null;
   const oldBlocks = tr.before.content.content;
   const newBlocks = tr.doc.content.content;
-  const results: SearchMatch[] = [];
+  const results = new MatchBuilder();
   let i = 0;
   let oldPos = 0;
   for (let r = 0; r < changed.oldFrom; r++) oldPos += oldBlocks[r].nodeSize;
-  while (i < before.length && before[i].from < oldPos) results.push(before[i++]);
+  // The matches from `i` up to the first at or past `end` (old positions), moved by `shift`, or dropped.
+  const upTo = (end: number, shift: number | null) => {
+    const start = i;
+    while (i < before.length && before.from(i) < end) i++;
+    if (shift !== null) results.pushRange(before, start, i, shift);
+  };
+  upTo(oldPos, 0);
   let newPos = oldPos;
   // Blocks of the same rank are compared when the change kept their number.
   const paired = changed.oldTo - changed.oldFrom === changed.newTo - changed.newFrom;
@@ -294,11 +302,7 @@ function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Find
     if (paired) {
       const old = oldBlocks[o];
       const oldEnd = oldPos + (old === block ? size : old.nodeSize);
-      if (old === block) {
-        for (const shift = newPos - oldPos; i < before.length && before[i].from < oldEnd; i++) results.push(moved(before[i], shift));
-      } else {
-        while (i < before.length && before[i].from < oldEnd) i++;
-      }
+      upTo(oldEnd, old === block ? newPos - oldPos : null);
       oldPos = oldEnd;
     }
     if (!paired || oldBlocks[o] !== block) matchesOfBlock(block, newPos, finder, results);
@@ -306,13 +310,11 @@ function matchesAfterChange(tr: Transaction, before: SearchMatch[], finder: Find
   }
   if (!paired) {
     for (let o = changed.oldFrom; o < changed.oldTo; o++) oldPos += oldBlocks[o].nodeSize;
-    while (i < before.length && before[i].from < oldPos) i++;
+    upTo(oldPos, null);
   }
-  for (const shift = newPos - oldPos; i < before.length; i++) results.push(moved(before[i], shift));
-  return results;
+  upTo(Infinity, newPos - oldPos);
+  return results.done();
 }
-
-const moved = (r: SearchMatch, shift: number): SearchMatch => (shift ? { from: r.from + shift, to: r.to + shift, match: r.match } : r);
 
 // "$&" and "$<digits>" (all the digits: "$12" is group 12, "$0" the whole match) in pattern
 // mode; a missing or unmatched group gives nothing. Plain mode uses the text as it is.
@@ -321,21 +323,15 @@ export function expandReplacement(text: string, match: RegExpExecArray | string[
   return text.replace(/\$(&|\d+)/g, (_, ref: string) => (ref === '&' ? match[0] : match[Number(ref)]) ?? '');
 }
 
-const matchDeco = (r: SearchMatch, current: boolean): Decoration =>
+const matchDeco = (r: { from: number; to: number }, current: boolean): Decoration =>
   current
     ? Decoration.inline(r.from, r.to, { class: 'search-match search-match-current' }, { current: true })
     : Decoration.inline(r.from, r.to, { class: 'search-match' });
 
-// The index of the first match ending after `pos`.
-function firstMatchAfter(results: SearchMatch[], pos: number): number {
-  let lo = 0;
-  let hi = results.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (results[mid].to <= pos) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
+// The highlight of the current match, if there is one, added to `decos`.
+function pushCurrent(decos: Decoration[], results: MatchList, current: number): void {
+  const now = results.at(current);
+  if (now) decos.push(matchDeco(now, true));
 }
 
 // Highlighting thousands of matches redraws thousands of blocks: in a large document only the
@@ -345,20 +341,19 @@ function shownRange(doc: PmNode, shown: [number, number] | null): [number, numbe
   return isLargeDocument(doc) ? blockRange(doc, 0, DRAWN_AFTER) : null;
 }
 
-function decorations(doc: PmNode, results: SearchMatch[], current: number, shown: [number, number] | null = null, apart: [number, number][] = []): DecorationSet {
+function decorations(doc: PmNode, results: MatchList, current: number, shown: [number, number] | null = null, apart: [number, number][] = []): DecorationSet {
   if (!results.length) return DecorationSet.empty;
-  const range = shownRange(doc, shown);
-  if (!range) return DecorationSet.create(doc, results.map((r, i) => matchDeco(r, i === current)));
-  const decos = matchDecos(results, current, range[0], range[1]);
-  for (const [from, to] of apart) decos.push(...matchDecos(results, current, from, to));
-  if (results[current]) decos.push(matchDeco(results[current], true));
+  const [from, to] = shownRange(doc, shown) ?? [0, doc.content.size];
+  const decos = matchDecos(results, current, from, to);
+  for (const [a, b] of apart) decos.push(...matchDecos(results, current, a, b));
+  pushCurrent(decos, results, current);
   return DecorationSet.create(doc, decos);
 }
 
 const overlaps = (r: { from: number; to: number }, [from, to]: [number, number]): boolean => r.to > from && r.from < to;
 
 // Whether a match is highlighted (the current one always is).
-const highlighted = (r: SearchMatch, range: [number, number] | null, apart: [number, number][]): boolean =>
+const highlighted = (r: { from: number; to: number }, range: [number, number] | null, apart: [number, number][]): boolean =>
   !range || overlaps(r, range) || apart.some((a) => overlaps(r, a));
 
 // The top-level block holding `pos`, as a range.
@@ -399,7 +394,7 @@ function withApart(doc: PmNode, state: SearchState, before: [number, number][]):
 }
 
 export function initialSearchState(): SearchState {
-  return { term: '', regex: false, caseSensitive: false, results: [], current: 0, deco: DecorationSet.empty, shown: null, fresh: null, apart: [] };
+  return { term: '', regex: false, caseSensitive: false, results: NO_MATCHES, current: 0, deco: DecorationSet.empty, shown: null, fresh: null, apart: [] };
 }
 
 // Every highlight made for the current matches.
@@ -419,10 +414,10 @@ function recompute(doc: PmNode, state: SearchState, current: number): SearchStat
 const target = (doc: PmNode, state: SearchState): [number, number] => shownRange(doc, state.shown) ?? [0, doc.content.size];
 
 // The highlights of the matches in [from, to) but the current one.
-function matchDecos(results: SearchMatch[], current: number, from: number, to: number): Decoration[] {
+function matchDecos(results: MatchList, current: number, from: number, to: number): Decoration[] {
   const decos: Decoration[] = [];
-  for (let i = firstMatchAfter(results, from); i < results.length && results[i].from < to; i++) {
-    if (i !== current) decos.push(matchDeco(results[i], false));
+  for (let i = results.firstEndingAfter(from); i < results.length && results.from(i) < to; i++) {
+    if (i !== current) decos.push(Decoration.inline(results.from(i), results.to(i), { class: 'search-match' }));
   }
   return decos;
 }
@@ -431,9 +426,11 @@ function matchDecos(results: SearchMatch[], current: number, from: number, to: n
 const decosInside = (deco: DecorationSet, from: number, to: number): Decoration[] =>
   deco.find(from, to).filter((d) => d.from >= from && d.to <= to && !d.spec.current);
 
-// Blocks highlighted on either side of the near part, per frame; a few more around the view.
+// Blocks highlighted on either side of the near part, per frame; and around the view at once,
+// one more on each side of those in view: with a one-letter term each block is a hundred
+// highlights to draw before the key press shows.
 const WIDEN_BLOCKS = 32;
-const NEAR_MARGIN_BLOCKS = 4;
+const NEAR_MARGIN_BLOCKS = 1;
 
 // The top-level blocks holding [from, to], with `margin` more on each side, within `range`.
 function blocksAround(doc: PmNode, from: number, to: number, margin: number, range: [number, number]): [number, number] | null {
@@ -461,7 +458,7 @@ function searchAgain(doc: PmNode, state: SearchState, current: number, near: [nu
     for (const d of decosInside(state.deco, from, to)) stale.add(d);
     made.push(...matchDecos(results, current, from, to));
   }
-  if (results[current]) made.push(matchDeco(results[current], true));
+  pushCurrent(made, results, current);
   return { ...next, deco: state.deco.remove([...stale]).add(doc, made), fresh: part };
 }
 
@@ -488,8 +485,8 @@ function withCurrent(doc: PmNode, state: SearchState, index: number): SearchStat
   const { results } = state;
   if (index >= results.length) index = 0;
   if (index === state.current) return state;
-  const was = results[state.current];
-  const now = results[index];
+  const was = results.at(state.current);
+  const now = results.at(index);
   const range = target(doc, state);
   let deco = state.deco;
   if (was) {
@@ -570,18 +567,6 @@ function lastChange(tr: Transaction): number {
   return last;
 }
 
-// Two lists in document order, merged.
-function merged(a: SearchMatch[], b: SearchMatch[]): SearchMatch[] {
-  if (!b.length) return a;
-  const out: SearchMatch[] = [];
-  let i = 0;
-  let j = 0;
-  while (i < a.length && j < b.length) out.push(a[i].from <= b[j].from ? a[i++] : b[j++]);
-  while (i < a.length) out.push(a[i++]);
-  while (j < b.length) out.push(b[j++]);
-  return out;
-}
-
 // After a change of too many places to follow one by one, the same by top-level block: the
 // matches are whole, every highlight is made again.
 function followBlocks(tr: Transaction, prev: SearchState): SearchState {
@@ -611,38 +596,55 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     return false;
   };
   // Before the first change (and the first touched block) positions are the same.
+  const before = prev.results;
   const still = Math.min(firstChange(tr), blocks.length ? blocks[0].from : Infinity);
   let unmoved = 0;
-  while (unmoved < prev.results.length && prev.results[unmoved].to < still) unmoved++;
-  const kept = prev.results.slice(0, unmoved);
-  let was: SearchMatch | undefined = prev.current < unmoved ? prev.results[prev.current] : undefined;
+  while (unmoved < before.length && before.to(unmoved) < still) unmoved++;
+  const touched = new MatchBuilder();
+  const plain = prev.regex ? 0 : prev.term.length;
+  for (const b of blocks) blockMatches(b.node, b.from, pattern, touched, plain);
+  const found = touched.done();
+  // The matches kept and those found, in order, made in one list: a hundred thousand of them are
+  // copied once per key press. A kept match is never inside a touched block, a found one always.
+  const made = new MatchBuilder(before.length + found.length);
+  let j = 0;
+  const foundBefore = (pos: number) => {
+    const start = j;
+    while (j < found.length && found.from(j) < pos) j++;
+    made.pushRange(found, start, j);
+  };
+  made.pushRange(before, 0, unmoved);
+  let was = prev.current < unmoved ? before.at(prev.current) : undefined;
   // After the last change and the last touched block, everything moved by the change of size.
   const past = lastChange(tr);
   const shift = tr.doc.content.size - tr.before.content.size;
   const lastTouched = blocks.length ? blocks[blocks.length - 1].to : 0;
-  for (let i = unmoved; i < prev.results.length; i++) {
-    const r = prev.results[i];
-    let m: SearchMatch;
-    if (r.from > past && r.from + shift >= lastTouched) {
-      m = shift ? { from: r.from + shift, to: r.to + shift, match: r.match } : r;
-    } else {
-      const from = tr.mapping.map(r.from, 1);
-      const to = tr.mapping.map(r.to, -1);
-      if (from >= to || inside(from)) continue;
-      m = from === r.from && to === r.to ? r : { from, to, match: r.match };
-    }
-    if (i === prev.current) was = m;
-    kept.push(m);
+  let i = unmoved;
+  for (; i < before.length; i++) {
+    const start = before.from(i);
+    if (start > past && start + shift >= lastTouched) break;
+    const from = tr.mapping.map(start, 1);
+    const to = tr.mapping.map(before.to(i), -1);
+    if (from >= to || inside(from)) continue;
+    if (i === prev.current) was = { from, to };
+    foundBefore(from);
+    made.push(from, to, before.match(i));
   }
-  const found: SearchMatch[] = [];
-  const plain = prev.regex ? 0 : prev.term.length;
-  for (const b of blocks) blockMatches(b.node, b.from, pattern, found, plain);
-  const results = merged(kept, found);
+  if (prev.current >= i && prev.current < before.length) was = { from: before.from(prev.current) + shift, to: before.to(prev.current) + shift };
+  foundBefore(i < before.length ? before.from(i) + shift : Infinity);
+  made.pushRange(before, i, before.length, shift);
+  let results = made.done();
+  if (j < found.length) {
+    const rest = new MatchBuilder();
+    rest.pushRange(found, j, found.length);
+    results = mergedMatches(results, rest.done());
+  }
   const current = prev.current < results.length ? prev.current : 0;
   // A large document without a range from the view yet shows its first blocks: made again.
   if (!prev.shown && shownRange(tr.doc, null)) return { ...prev, results, current, deco: decorations(tr.doc, results, current, null, prev.apart) };
-  const shown = (r: SearchMatch) => highlighted(r, prev.shown, prev.apart);
-  const now = results[current];
+  const shown = (r: { from: number; to: number }) => highlighted(r, prev.shown, prev.apart);
+  const now = results.at(current);
+  const isNow = (from: number, to: number) => !!now && now.from === from && now.to === to;
 
   let deco = prev.deco.map(tr.mapping, tr.doc);
   for (const b of blocks) {
@@ -650,14 +652,19 @@ function follow(tr: Transaction, prev: SearchState): SearchState {
     if (stale.length) deco = deco.remove(stale);
   }
   // When the current index now names another match, the current mark moves from one to the other.
-  if (was && was !== now) {
+  // (A match found in a touched block is never one kept from before.)
+  if (was && !isNow(was.from, was.to)) {
     deco = deco.remove(deco.find(was.from, was.to, (spec) => !!spec.current));
     if (shown(was)) deco = deco.add(tr.doc, [matchDeco(was, false)]);
   }
-  if (now && now !== was && !found.includes(now)) {
+  if (now && !(was && isNow(was.from, was.to)) && !inside(now.from)) {
     deco = deco.remove(deco.find(now.from, now.to)).add(tr.doc, [matchDeco(now, true)]);
   }
-  const fresh = found.filter((r) => r === now || shown(r)).map((r) => matchDeco(r, r === now));
+  const fresh: Decoration[] = [];
+  for (const r of found) {
+    const isCurrent = isNow(r.from, r.to);
+    if (isCurrent || shown(r)) fresh.push(matchDeco(r, isCurrent));
+  }
   if (fresh.length) deco = deco.add(tr.doc, fresh);
   return { ...prev, results, current, deco };
 }
@@ -758,7 +765,7 @@ function replaceMatch(tr: Transform, m: SearchMatch, text: string, regex: boolea
 // pass over its text nodes: each piece keeps its marks, a replacement takes those of its match's
 // first character, and neighbours with the same marks are joined. The new block's text is kept
 // for the search that follows.
-function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
+function replacedText(node: PmNode, start: number, matches: MatchList, lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
   const { schema } = node.type;
   const out: PmNode[] = [];
   // The text of the same marks not yet put in a node, and the whole text.
@@ -783,8 +790,8 @@ function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: n
     const str = child.text ?? '';
     const end = offset + str.length;
     at = Math.max(at, offset);
-    while (k < hi && matches[k].from - start < end) {
-      const m = matches[k++];
+    while (k < hi && matches.from(k) - start < end) {
+      const m = matches.at(k++)!;
       const from = m.from - start;
       if (from > at) put(str.slice(at - offset, from - offset), child.marks);
       const replacement = expandReplacement(text, m.match, regex);
@@ -808,7 +815,7 @@ function replacedText(node: PmNode, start: number, matches: SearchMatch[], lo: n
 // and their replacements, each taking the marks of its match's first character; the other
 // nodes are copied around their changed children, and children without a match kept as they
 // are. Each replacement is written into `ranges` as a step map's range.
-function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
+function replacedNode(node: PmNode, pos: number, matches: MatchList, lo: number, hi: number, text: string, regex: boolean, ranges: number[]): PmNode {
   const start = pos + 1;
   if (node.isTextblock) {
     const { schema } = node.type;
@@ -818,7 +825,7 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
     let content = Fragment.empty;
     let at = 0;
     for (let k = lo; k < hi; k++) {
-      const m = matches[k];
+      const m = matches.at(k)!;
       content = content.append(node.content.cut(at, m.from - start));
       const replacement = expandReplacement(text, m.match, regex);
       if (replacement) content = content.append(Fragment.from(schema.text(replacement, node.nodeAt(m.from - start)?.marks ?? [])));
@@ -835,7 +842,7 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
     const child = node.child(c);
     const end = at + child.nodeSize;
     let j = k;
-    while (j < hi && matches[j].from < end) j++;
+    while (j < hi && matches.from(j) < end) j++;
     children.push(j > k ? replacedNode(child, at, matches, k, j, text, regex, ranges) : child);
     k = j;
     at = end;
@@ -847,7 +854,7 @@ function replacedNode(node: PmNode, pos: number, matches: SearchMatch[], lo: num
 // what replaces it (the blocks without a match kept as they are), and where each replacement went.
 // The loops are kept plain, as in the search that follows: a rare command runs them over
 // thousands of blocks in code not yet optimised.
-function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex: boolean): { from: number; to: number; slice: Slice; map: StepMap } {
+function replacedBlocks(doc: PmNode, results: MatchList, text: string, regex: boolean): { from: number; to: number; slice: Slice; map: StepMap } {
   const tops = doc.content.content;
   const ranges: number[] = [];
   const ranks: number[] = [];
@@ -858,9 +865,9 @@ function replacedBlocks(doc: PmNode, results: SearchMatch[], text: string, regex
   for (let rank = 0, pos = 0; rank < tops.length && i < results.length; rank++) {
     const block = tops[rank];
     const end = pos + block.nodeSize;
-    if (results[i].from < end) {
+    if (results.from(i) < end) {
       let j = i + 1;
-      while (j < results.length && results[j].from < end) j++;
+      while (j < results.length && results.from(j) < end) j++;
       ranks.push(rank);
       made.push(replacedNode(block, pos, results, i, j, text, regex, ranges));
       if (from < 0) from = pos;
@@ -934,7 +941,7 @@ export const SearchReplace = Extension.create({
           if (!n) return false;
           const index = (((current + delta) % n) + n) % n;
           if (dispatch) {
-            const { from, to } = results[index];
+            const { from, to } = results.at(index)!;
             tr.setSelection(TextSelection.create(tr.doc, from, to)).scrollIntoView();
             tr.setMeta(searchPluginKey, { current: index } satisfies SearchMeta);
           }
@@ -944,7 +951,7 @@ export const SearchReplace = Extension.create({
         (text: string) =>
         ({ state, tr, dispatch }) => {
           const { results, current, regex } = getSearchState(state);
-          const m = results[current];
+          const m = results.at(current);
           if (!m) return false;
           if (dispatch) {
             const hadSelection = !tr.selection.empty;

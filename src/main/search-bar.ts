@@ -124,7 +124,7 @@ export function revealRect(rect: { left: number; right: number; top: number; bot
 // the current match is brought into view here.
 function revealCurrentMatch(editor: Editor): void {
   const { results, current } = getSearchState(editor.state);
-  const match = results[current];
+  const match = results.at(current);
   const area = document.getElementById('editor');
   if (!match || !area) return;
   try {

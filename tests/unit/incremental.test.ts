@@ -161,8 +161,8 @@ function expected(editor: Editor): { results: string[]; highlights: string[] } {
   const at = current < whole.length ? current : 0;
   expect(current).toBe(at);
   return {
-    results: whole.map((m) => `${m.from}-${m.to}`),
-    highlights: whole.map((m, i) => `${m.from}-${m.to}${i === at && results.length ? '*' : ''}`).sort(),
+    results: Array.from(whole, (m) => `${m.from}-${m.to}`),
+    highlights: Array.from(whole, (m, i) => `${m.from}-${m.to}${i === at && results.length ? '*' : ''}`).sort(),
   };
 }
 
@@ -174,7 +174,7 @@ describe('search matches after each edit', () => {
     for (const [name, edit] of EDITS) {
       edit(editor);
       const want = expected(editor);
-      expect(getSearchState(editor.state).results.map((m) => `${m.from}-${m.to}`), name).toEqual(want.results);
+      expect(Array.from(getSearchState(editor.state).results, (m) => `${m.from}-${m.to}`), name).toEqual(want.results);
       expect(highlights(editor), name).toEqual(want.highlights);
     }
     expect(editor.view.dom.querySelectorAll('.search-match-current')).toHaveLength(1);
@@ -225,8 +225,8 @@ describe('search highlights in a large document', () => {
     expect(shown.filter((d) => d.from >= pos(500) && d.to <= pos(520))).toHaveLength(20);
     caretIn(editor, 'bloc 510');
     type(editor, 'le ');
-    expect(getSearchState(editor.state).results.map((m) => `${m.from}-${m.to}`)).toEqual(
-      findMatches(editor.state.doc, 'le', false).map((m) => `${m.from}-${m.to}`),
+    expect(Array.from(getSearchState(editor.state).results, (m) => `${m.from}-${m.to}`)).toEqual(
+      Array.from(findMatches(editor.state.doc, 'le', false), (m) => `${m.from}-${m.to}`),
     );
     expect(getSearchState(editor.state).deco.find()).toHaveLength(22);
     editor.commands.setSearchShown(null);

@@ -154,7 +154,7 @@ describe('changes in a large document', () => {
       expect(computeStats(doc), name).toEqual(computeStats(whole));
       expect(characterCount(doc), name).toBe(computeStats(whole).characters);
       const search = getSearchState(editor.state);
-      expect(search.results.map((m) => `${m.from}-${m.to}`), name).toEqual(findMatches(doc, 'le', false).map((m) => `${m.from}-${m.to}`));
+      expect(Array.from(search.results, (m) => `${m.from}-${m.to}`), name).toEqual(Array.from(findMatches(doc, 'le', false), (m) => `${m.from}-${m.to}`));
       // The highlights moved along equal those made afresh for the same range.
       const moved = search.deco.find().map((d) => `${d.from}-${d.to} ${JSON.stringify(d.spec)}`).sort();
       editor.commands.setSearchShown(search.shown);

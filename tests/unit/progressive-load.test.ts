@@ -145,7 +145,7 @@ describe('reading in parts', () => {
     const editor = makeEditor();
     editor.commands.setSearch('code', false);
     loadMarkdown(editor, '# Un code\n\n');
-    expect(getSearchState(editor.state)).toMatchObject({ term: 'code', results: [expect.anything()] });
+    expect(getSearchState(editor.state)).toMatchObject({ term: 'code', results: { length: 1 } });
     appendMarkdown(editor, '# Deux code\n\ndu `code`');
     expect(getSearchState(editor.state).results).toHaveLength(3);
   });

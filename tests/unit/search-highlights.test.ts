@@ -39,8 +39,7 @@ function afresh(editor: Editor): string[] {
   const range = shown ?? [0, doc.content.size];
   const apart = shown ? [selection.anchor, selection.head].map((pos) => topBlock(doc, pos)).filter(([a, b]) => b <= range[0] || a >= range[1]) : [];
   const inside = (m: { from: number; to: number }, [from, to]: number[]) => m.to > from && m.from < to;
-  return results
-    .map((m, i) => ({ m, i }))
+  return Array.from(results, (m, i) => ({ m, i }))
     .filter(({ m, i }) => i === current || inside(m, range) || apart.some((a) => inside(m, a)))
     .map(({ m, i }) => `${m.from}-${m.to}${i === current ? '*' : ''}`)
     .sort();
@@ -66,9 +65,9 @@ async function settle(editor: Editor): Promise<number> {
 function expectWhole(editor: Editor, what: string): void {
   const { term, regex, caseSensitive, results, current } = getSearchState(editor.state);
   const found = findMatches(editor.state.doc, term, regex, caseSensitive);
-  expect(results.map((m) => `${m.from}-${m.to}`), what).toEqual(found.map((m) => `${m.from}-${m.to}`));
+  expect(Array.from(results, (m) => `${m.from}-${m.to}`), what).toEqual(Array.from(found, (m) => `${m.from}-${m.to}`));
   const currentMarks = marks(editor).filter((m) => m.endsWith('*'));
-  expect(currentMarks, what).toEqual(results.length ? [`${results[current].from}-${results[current].to}*`] : []);
+  expect(currentMarks, what).toEqual(results.length ? [`${results.from(current)}-${results.to(current)}*`] : []);
 }
 
 describe('highlights of a new term', () => {
@@ -166,7 +165,7 @@ describe('the blocks holding the ends of the selection away from the highlighted
   };
   const matchesIn = (editor: Editor, rank: number): number => {
     const [from, to] = [blockPos(editor.state.doc, rank), blockPos(editor.state.doc, rank + 1)];
-    return getSearchState(editor.state).results.filter((m) => m.from >= from && m.from < to).length;
+    return [...getSearchState(editor.state).results].filter((m) => m.from >= from && m.from < to).length;
   };
 
   it('show their matches as the selection, the range, the term and the text change', async () => {

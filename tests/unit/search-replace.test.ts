@@ -6,7 +6,7 @@ import { makeEditor, read, write } from './editor-fixture';
 
 const texts = (markdown: string, term: string, regex = false): string[] => {
   const editor = read(markdown);
-  return findMatches(editor.state.doc, term, regex).map((m) => editor.state.doc.textBetween(m.from, m.to, '|', '#'));
+  return Array.from(findMatches(editor.state.doc, term, regex), (m) => editor.state.doc.textBetween(m.from, m.to, '|', '#'));
 };
 
 describe('findMatches', () => {
@@ -32,7 +32,7 @@ describe('findMatches', () => {
     editor.commands.setContent(doc(p(t('foo'), br(), t('bar'), fnRef('1'), t('baz'))), false);
     const found = findMatches(editor.state.doc, 'o b', false);
     expect(found).toHaveLength(1);
-    expect(editor.state.doc.textBetween(found[0].from, found[0].to, '', '#')).toBe('o#b');
+    expect(editor.state.doc.textBetween(found.from(0), found.to(0), '', '#')).toBe('o#b');
     expect(findMatches(editor.state.doc, 'r b', false)).toHaveLength(1);
   });
 });
@@ -50,13 +50,13 @@ describe('a plain term, found over all the text at once', () => {
     '1. de\n2. ddee',
     '[^n]: note de DE',
   ].join('\n\n');
-  it.each(['de', 'e d', 'ee', 'DE', 'é', 'ed', 'de de', ' '])('%j', (term) => {
+  it.each(['de', 'e d', 'ee', 'DE', 'é', 'ed', 'de de', ' ', 'e', 'D'])('%j', (term) => {
     const editor = read(markdown);
     const { doc } = editor.state;
-    const asPattern = findMatches(doc, escapeRegExp(term), true).map((m) => `${m.from}-${m.to}`);
+    const asPattern = Array.from(findMatches(doc, escapeRegExp(term), true), (m) => `${m.from}-${m.to}`);
     expect(asPattern.length).toBeGreaterThan(0);
-    expect(findMatches(doc, term, false).map((m) => `${m.from}-${m.to}`)).toEqual(asPattern);
-    expect(findMatches(doc, term, false, true).map((m) => `${m.from}-${m.to}`)).toEqual(findMatches(doc, escapeRegExp(term), true, true).map((m) => `${m.from}-${m.to}`));
+    expect(Array.from(findMatches(doc, term, false), (m) => `${m.from}-${m.to}`)).toEqual(asPattern);
+    expect(Array.from(findMatches(doc, term, false, true), (m) => `${m.from}-${m.to}`)).toEqual(Array.from(findMatches(doc, escapeRegExp(term), true, true), (m) => `${m.from}-${m.to}`));
   });
 
   it('follows the document it is asked about', () => {
@@ -101,7 +101,7 @@ describe('search commands', () => {
     editor.commands.searchGoto(-1);
     expect(state(editor).current).toBe(4);
     const { from, to } = editor.state.selection;
-    expect([from, to]).toEqual([state(editor).results[4].from, state(editor).results[4].to]);
+    expect([from, to]).toEqual([state(editor).results.from(4), state(editor).results.to(4)]);
   });
 
   it('replacing the current match makes the next one current', () => {
